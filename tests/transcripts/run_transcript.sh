@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Feeds NAME.session to kev68k on standard input and compares everything it
+# prints (standard output and standard error, in order) byte for byte with
+# NAME.expected. Extra command-line arguments come from NAME.args when present.
+# The session runs in a fresh scratch directory holding links to the fixtures
+# and examples folders, so files it writes never land in the source tree.
+#
+#   run_transcript.sh KEV68K NAME.session [--update]
+#
+# --update rewrites NAME.expected from this run: review the diff before committing.
+set -u
+kev=$(readlink -f "$1")
+session=$(readlink -f "$2")
+mode=${3:-check}
+dir=$(dirname "$session")
+base=${session%.session}
+name=$(basename "$base")
+top=$(cd "$dir/../.." && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kevtx.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+[ -d "$dir/fixtures" ] && ln -s "$dir/fixtures" "$work/fixtures"
+[ -d "$top/examples" ] && ln -s "$top/examples" "$work/examples"
+
+args=()
+if [ -f "$base.args" ]; then
+  read -r -a args < "$base.args"
+fi
+
+actual="$work/$name.actual"
+(cd "$work" && env -u KEV_BOARD HOME="$work" TERM=dumb \
+   timeout 120 "$kev" "${args[@]}" < "$session" > "$actual" 2>&1)
+rc=$?
+if [ $rc -eq 124 ]; then
+  echo "transcript $name: kev68k did not finish within 120 s" >&2
+  exit 1
+fi
+
+if [ "$mode" = "--update" ]; then
+  cp "$actual" "$base.expected"
+  echo "rewrote $base.expected (exit status $rc); review it with git diff"
+  exit 0
+fi
+
+if [ ! -f "$base.expected" ]; then
+  echo "transcript $name: no $base.expected (make regen T=$name writes one)" >&2
+  exit 1
+fi
+if cmp -s "$base.expected" "$actual"; then
+  exit 0
+fi
+echo "transcript $name differs from $name.expected (- expected, + actual):"
+diff -u --label expected --label actual "$base.expected" "$actual" | cat -A | sed 's/\$$//' | head -200
+exit 1
