@@ -1,0 +1,156 @@
+// The per-cycle path: every bus cycle the emulation CPU makes for the user
+// program comes through BoardBus.  It routes the cycle by the map RAM (RO and
+// RW to emulation memory, US to the target, NO to nothing), applies write
+// protection, guarded access, the bus timeout and the wait states, and hands
+// the cycle to the analysis units.  Straight code and table lookups only.
+#pragma once
+
+#include "sim/board/memory_system.h"
+#include "sim/cpu/cpu.h"
+
+struct BoardBus {
+  // False while the CPU's cycles are not the user program's (the reset
+  // vector fetch after a CPU reset): they are routed like the monitor's and
+  // not shown to the analysis units.
+  bool user = true;
+  // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
+  uint64_t time_base = 0;
+
+  void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
+              unsigned access) {
+    BoardCycle c{address, data, uint8_t(fc), kind, uint8_t(access & 3),
+                 uint8_t((access & m68k::ACC_FETCH) ? 1 : 0)};
+    if (analysis_cycle(c, time_base + cpu.clocks)) cpu.request_stop();
+  }
+
+  // A page mapped NO: with fault break on the access is latched and the
+  // program stops after the instruction; without it the cycle gets BERR.
+  static void guarded(m68k::CpuState& cpu) {
+    SimBoard& b = g_sim_board;
+    if (b.emuctl & EMU_FLTBRK) {
+      b.brkstat |= BRK_GUARDED;
+      cpu.request_stop();
+    } else {
+      cpu.bus_error();
+    }
+  }
+
+  // A target cycle with no memory behind it.
+  static void missing(m68k::CpuState& cpu) {
+    SimBoard& b = g_sim_board;
+    if (b.sysctl & SYS_TOEN) {
+      b.toflag = true;
+      cpu.add_wait(control_timeout_clocks());
+      cpu.bus_error();
+    } else {
+      b.cpu_hung = true;
+      cpu.hang();
+    }
+  }
+
+  static void emulation_cycle(m68k::CpuState& cpu) {
+    const SimBoard& b = g_sim_board;
+    if (b.emsel & EMSEL_I_AUTOWAIT) cpu.add_wait(b.waitctl & 7);
+    if ((b.emsel & EMSEL_F_BERR) && control_target_berr()) cpu.bus_error();
+  }
+
+  static void monitor_answer(m68k::CpuState& cpu, BusResult r) {
+    if (r == BUS_ERROR || r == BUS_TIMEOUT || r == BUS_HANG) cpu.bus_error();
+  }
+
+  uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access) {
+    uint16_t data = 0xFFFF;
+    if (!user) [[unlikely]] {
+      monitor_answer(cpu, memory_monitor_read(uint8_t(fc), address & ~1u, 2, data));
+      return data;
+    }
+    uint16_t e = map_entry(fc, address);
+    switch (e & 3) {
+      case ATTR_RO:
+      case ATTR_RW:
+        data = emem_read(e, address);
+        emulation_cycle(cpu);
+        break;
+      case ATTR_NO:
+        guarded(cpu);
+        break;
+      default:
+        if (control_target_berr()) cpu.bus_error();
+        else if (!target_read(address, access & 3, data)) missing(cpu);
+        break;
+    }
+    report(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access);
+    return data;
+  }
+
+  void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access, uint16_t data) {
+    if (!user) [[unlikely]] {
+      monitor_answer(cpu, memory_monitor_write(uint8_t(fc), address & ~1u, 2, data));
+      return;
+    }
+    uint16_t e = map_entry(fc, address);
+    switch (e & 3) {
+      case ATTR_RO:
+        // Write protection: the write never reaches the memory.
+        if (g_sim_board.emuctl & EMU_FLTBRK) {
+          g_sim_board.brkstat |= BRK_WRITE_PROTECT;
+          cpu.request_stop();
+        }
+        emulation_cycle(cpu);
+        break;
+      case ATTR_RW:
+        emem_write(e, address, access & 3, data);
+        emulation_cycle(cpu);
+        break;
+      case ATTR_NO:
+        guarded(cpu);
+        break;
+      default: {
+        bool stored;
+        if (control_target_berr()) cpu.bus_error();
+        else if (!target_write(address, access & 3, data, stored)) missing(cpu);
+        break;
+      }
+    }
+    report(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_WRITE : CYCLE_WRITE, access);
+  }
+
+  // Interrupt acknowledge: the target's sources answer with an autovector;
+  // a periodic request is taken back by its acknowledge.
+  unsigned acknowledge(m68k::CpuState& cpu, unsigned level) {
+    unsigned answer = m68k::IACK_BUS_ERROR;
+    for (InterruptSource& s : g_sim_board.target.sources) {
+      if (s.pending && s.level == level) {
+        if (s.period_us) s.pending = false;
+        answer = m68k::IACK_AUTOVECTOR;
+        break;
+      }
+    }
+    control_update_irq();
+    if (user) {
+      uint16_t vector = uint16_t(answer == m68k::IACK_AUTOVECTOR ? 24 + level : 24);
+      report(cpu, 0xFFFFF1u | (level << 1), vector, m68k::FC_CPU_SPACE, CYCLE_READ, m68k::ACC_LDS);
+    }
+    return answer;
+  }
+
+  // Every instruction boundary: remembers where the instruction starts (a
+  // hung cycle restarts it) and recognises the stub opcode when it is about
+  // to be executed, not when it is merely prefetched.
+  bool instruction(m68k::CpuState&, uint32_t pc, uint16_t opcode) {
+    SimBoard& b = g_sim_board;
+    b.instr_pc = pc;
+    if ((b.stubctl & 3) && opcode == 0x4848) [[unlikely]] {
+      b.brkstat |= BRK_STUB;
+      return false;
+    }
+    return true;
+  }
+
+  // The RESET instruction resets the target's devices: their requests drop.
+  void reset_out(m68k::CpuState&) {
+    for (InterruptSource& s : g_sim_board.target.sources)
+      if (s.period_us) s.pending = false;
+    control_update_irq();
+  }
+};

@@ -1,0 +1,163 @@
+// The target model file: what it describes, and a clear message naming the
+// line of a malformed file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sim/board/target_model.h"
+#include "tests/sim_board/board_core_host.h"
+
+using board_test::Host;
+
+namespace {
+
+std::string write_file(const std::string& name, const std::string& text) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(BoardTargetModel, MalformedLinesAreReportedWithTheirNumber) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"power maybe\n", 1, "power"},
+      {"# fine\n\nclock fast\n", 3, "clock"},
+      {"clock 0\n", 1, "clock"},
+      {"ram 0 64K\nram 0x8000 64K\n", 2, "overlaps"},
+      {"rom 0xFFF000 8K\n", 1, "24-bit"},
+      {"ram 0 0\n", 1, "size"},
+      {"ram zero 4K\n", 1, "base"},
+      {"interrupt 8 100\n", 1, "level"},
+      {"interrupt 2 0\n", 1, "period"},
+      {"pin NMI low\n", 1, "pin"},
+      {"pin BERR sideways\n", 1, "level"},
+      {"ram 0 4K missing-image.bin\n", 1, "image"},
+      {"power on\nflux 3\n", 2, "flux"},
+      {"ram 0 4K a b\n", 1, "ram"},
+      {"extin maybe\n", 1, "extin"},
+  };
+  for (const Case& c : cases) {
+    TargetModel m;
+    std::string err;
+    EXPECT_EQ(target_parse(c.text, "model.tgt", "", m, err), 0) << c.text;
+    EXPECT_NE(err.find("model.tgt:" + std::to_string(c.line) + ":"), std::string::npos)
+        << c.text << " -> " << err;
+    EXPECT_NE(err.find(c.mentions), std::string::npos) << c.text << " -> " << err;
+  }
+}
+
+TEST(BoardTargetModel, SettingsAreRead) {
+  std::string image = write_file("board_core_image.bin", std::string("\x12\x34\x56", 3));
+  std::string folder = ::testing::TempDir();
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  TargetModel m;
+  std::string err;
+  ASSERT_EQ(target_parse("POWER off   # unplugged\nclock 12.5\nram 0 $10000\n"
+                         "rom 0x40000 1M board_core_image.bin\n"
+                         "interrupt 5 250\ninterrupt 2\npin halt LOW\nextin high\n",
+                         "m", folder, m, err),
+            1)
+      << err;
+  EXPECT_FALSE(m.powered);
+  EXPECT_EQ(m.clock_hz, 12500000u);
+  ASSERT_EQ(m.regions.size(), 2u);
+  EXPECT_EQ(m.regions[0].size, 0x10000u);
+  EXPECT_FALSE(m.regions[0].rom);
+  EXPECT_EQ(m.regions[1].base, 0x40000u);
+  EXPECT_EQ(m.regions[1].size, 0x100000u);
+  EXPECT_TRUE(m.regions[1].rom);
+  EXPECT_EQ(m.regions[1].bytes[0], 0x12);
+  EXPECT_EQ(m.regions[1].bytes[2], 0x56);
+  EXPECT_EQ(m.regions[1].bytes[3], 0xFF);  // unprogrammed ROM
+  ASSERT_EQ(m.sources.size(), 2u);
+  EXPECT_EQ(m.sources[0].period_us, 250u);
+  EXPECT_FALSE(m.sources[0].pending);
+  EXPECT_TRUE(m.sources[1].pending);  // a held level
+  EXPECT_EQ(m.pin_levels, 0x0B);
+  EXPECT_TRUE(m.external_input_high);
+  (void)image;
+}
+
+TEST(BoardTargetModel, BoardRefusesAMalformedFileAndRunsTheGoodOne) {
+  std::string bad = write_file("board_core_bad.tgt", "ram 0 64K\nclock\n");
+  BoardConfig c;
+  c.target_file = bad;
+  std::string err;
+  EXPECT_EQ(board_init(c, &err), 0);
+  EXPECT_NE(err.find(":2:"), std::string::npos) << err;
+  EXPECT_EQ(board_in(0x100), 0xFF);
+
+  c.target_file = ::testing::TempDir() + "board_core_absent.tgt";
+  EXPECT_EQ(board_init(c, &err), 0);
+  EXPECT_NE(err.find("board_core_absent.tgt"), std::string::npos) << err;
+
+  std::string image = write_file("board_core_rom.bin", std::string("\x4E\x71\x60\xFE", 4));
+  std::string good = write_file("board_core_good.tgt",
+                                "clock 4\nrom 0x10000 4K board_core_rom.bin\nram 0x20000 4K\n");
+  Host h;
+  ASSERT_TRUE(board_test::power_up(h, 512, 68000, good));
+  EXPECT_TRUE(h.in(0x100) & 0x02);  // powered by default
+  EXPECT_EQ(h.read_word(6, 0x10000), 0x4E71);
+  EXPECT_EQ(h.read_word(6, 0x10002), 0x60FE);
+  int status = -1;
+  h.read_word(5, 0x0, &status);  // no RAM at 0 in this target
+  EXPECT_EQ(status, 1);
+  h.clear_timeout();
+  // A reset cannot fetch vectors here; the CPU still runs a program
+  // afterwards and no timeout is left flagged.
+  h.cpu_reset_pulse();
+  EXPECT_FALSE(h.in(0x100) & 0x01);
+  ASSERT_TRUE(h.write_register(18, 0x20800));
+  ASSERT_TRUE(h.write_register(19, 0x10000));
+  ASSERT_TRUE(h.start_run());
+  h.run_for(100);
+  EXPECT_TRUE(h.is_running());
+  h.stop_pulse();
+  ASSERT_TRUE(h.wait_stopped());
+  EXPECT_EQ(h.reg(19) & ~2u, 0x10000u);
+  EXPECT_EQ(h.in(0x115), 0);
+  // CLOCK 0 runs the CPU from the target's clock.
+  h.configure([&] {
+    h.sysctl &= 0x3F;
+    h.out(0x100, h.sysctl);
+  });
+  EXPECT_EQ(board_clock_hz(), 4000000u);
+  (void)image;
+}
+
+TEST(BoardTargetModel, SwitchingTargetPowerTakesItsMemoryAway) {
+  Host h;
+  ASSERT_TRUE(board_test::power_up(h));
+  ASSERT_EQ(h.write_words(5, 0x100, {0x1234}), 0);
+  board_target_power(false);
+  EXPECT_FALSE(h.in(0x100) & 0x02);
+  int status = -1;
+  h.read_word(5, 0x100, &status);
+  EXPECT_EQ(status, 1);
+  h.clear_timeout();
+  board_target_power(true);
+  EXPECT_TRUE(h.in(0x100) & 0x02);
+  EXPECT_EQ(h.read_word(5, 0x100, &status), 0x1234);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(BoardTargetModel, DefaultTargetIsPoweredWithOneMegabyteOfRam) {
+  TargetModel m;
+  target_default(m);
+  EXPECT_TRUE(m.powered);
+  EXPECT_EQ(m.clock_hz, 8000000u);
+  ASSERT_EQ(m.regions.size(), 1u);
+  EXPECT_EQ(m.regions[0].base, 0u);
+  EXPECT_EQ(m.regions[0].size, 0x100000u);
+  EXPECT_FALSE(m.regions[0].rom);
+  EXPECT_TRUE(m.sources.empty());
+  EXPECT_EQ(m.pin_levels, 0x0F);
+  EXPECT_NE(target_region_at(m, 0xFFFFF), nullptr);
+  EXPECT_EQ(target_region_at(m, 0x100000), nullptr);
+}
+
+}  // namespace
