@@ -1,0 +1,90 @@
+// Mailbox throughput: 64 KB of target memory read and written through the
+// monitor protocol, byte by byte with a status poll before each byte, as
+// DUMP and LOAD move it. Runs against the port-level stand-in of the tests
+// and, when it is part of the build, against the simulated board.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/port_backend.h"
+#include "target/board.h"
+#include "target/memory_map.h"
+#include "target/startup.h"
+#include "target/target_access.h"
+#include "tests/target/fake_board.h"
+
+namespace {
+
+constexpr uint32_t kBytes = 64 * 1024;
+constexpr uint32_t kBase = 0x10000;
+
+bool map_emulation_memory() {
+  uint32_t failed = 0;
+  return map_set_range(SPACE_ANY, kBase, kBase + kBytes - 1, ATTR_RW, failed);
+}
+
+bool use_stand_in() {
+  install_fake_board();
+  fake.logging = false;
+  board_write(0x100, 0x02);
+  map_init();
+  return map_emulation_memory();
+}
+
+bool use_simulated_board() {
+#ifdef KEV_BENCH_SIMBOARD
+  std::string message;
+  PortBackendConfig config;
+  if (!start_port_backend(config, message)) return false;
+  if (!initialise_board_and_units()) return false;
+  return map_emulation_memory();
+#else
+  return false;
+#endif
+}
+
+void read_64k(benchmark::State& state, bool (*attach)()) {
+  if (!attach()) {
+    state.SkipWithError("board not available");
+    return;
+  }
+  std::vector<uint8_t> buffer(kBytes);
+  for (auto _ : state) {
+    uint32_t n = read_memory(SPACE_SD, kBase, kBytes, 1, buffer.data(), false);
+    if (n != kBytes) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+
+void write_64k(benchmark::State& state, bool (*attach)()) {
+  if (!attach()) {
+    state.SkipWithError("board not available");
+    return;
+  }
+  std::vector<uint8_t> buffer(kBytes);
+  for (uint32_t i = 0; i < kBytes; ++i) buffer[i] = static_cast<uint8_t>(i * 13);
+  for (auto _ : state) {
+    uint32_t n = write_memory(SPACE_SD, kBase, kBytes, 1, buffer.data(), true, false);
+    if (n != kBytes) {
+      state.SkipWithError("write failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+}
+
+BENCHMARK_CAPTURE(read_64k, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_64k, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
+#ifdef KEV_BENCH_SIMBOARD
+BENCHMARK_CAPTURE(read_64k, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(write_64k, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+// Backend selection and the two hardware calls.
+#include "platform/port_backend.h"
+
+const PortBackend* port_backend = nullptr;
+
+void install_port_backend(const PortBackend* backend) { port_backend = backend; }
+
+uint8_t inp(uint16_t port) { return port_backend ? port_backend->read(port) : 0xFF; }
+
+void outp(uint16_t port, uint8_t value) {
+  if (port_backend) port_backend->write(port, value);
+}
+
+void port_spin(uint32_t steps) {
+  if (port_backend && port_backend->spin) port_backend->spin(steps);
+}
+
+void port_idle(uint64_t wall_us) {
+  if (port_backend && port_backend->idle) port_backend->idle(wall_us);
+}
+
+uint16_t start_port_backend(const PortBackendConfig& config, std::string& message) {
+  const PortBackend* chosen = nullptr;
+  if (config.backend == "sim") {
+    sim_backend_configure(config);
+    chosen = &port_backend_sim;
+  } else if (config.backend == "isa") {
+#ifdef KEV_HAVE_ISA_BACKEND
+    chosen = &port_backend_isa;
+#else
+    message = "the isa board backend exists only on x86 Linux";
+    return 0;
+#endif
+  } else {
+    message = "unknown board backend \"" + config.backend + "\"";
+    return 0;
+  }
+  if (!chosen->attach(message)) return 0;
+  port_backend = chosen;
+  return 1;
+}

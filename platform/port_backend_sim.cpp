@@ -1,0 +1,51 @@
+// The sim backend: the simulated board linked into the program. This is the
+// one host file that includes a header of the board model.
+#include "platform/port_backend.h"
+
+#ifdef KEV_HAVE_SIMBOARD
+#include "sim/board/board.h"
+#endif
+
+namespace {
+
+#ifdef KEV_HAVE_SIMBOARD
+BoardConfig sim_config;
+
+uint16_t sim_attach(std::string& message) {
+  std::string error;
+  if (!board_init(sim_config, &error)) {
+    message = error.empty() ? "the simulated board did not power up" : error;
+    return 0;
+  }
+  return 1;
+}
+uint8_t sim_read(uint16_t port) { return board_in(port); }
+void sim_write(uint16_t port, uint8_t value) { board_out(port, value); }
+// The host's counting loops cost simulated time only: never real sleeping.
+void sim_spin(uint32_t steps) { board_delay(steps); }
+void sim_idle(uint64_t wall_us) { board_idle(wall_us); }
+#else
+uint16_t sim_attach(std::string& message) {
+  message = "the simulated board is not part of this build";
+  return 0;
+}
+uint8_t sim_read(uint16_t) { return 0xFF; }
+void sim_write(uint16_t, uint8_t) {}
+void sim_spin(uint32_t) {}
+void sim_idle(uint64_t) {}
+#endif
+
+}  // namespace
+
+void sim_backend_configure(const PortBackendConfig& config) {
+#ifdef KEV_HAVE_SIMBOARD
+  sim_config.cpu_model = config.cpu_model;
+  sim_config.emulation_kb = config.emulation_kb;
+  sim_config.target_file = config.target_file;
+  sim_config.pace = config.realtime ? PACE_REALTIME : PACE_FAST;
+#else
+  (void)config;
+#endif
+}
+
+const PortBackend port_backend_sim = {"sim", sim_attach, sim_read, sim_write, sim_spin, sim_idle};

@@ -1,0 +1,36 @@
+// The host terminal: raw keyboard mode, screen output and the signals that
+// must never leave the terminal in raw mode.
+//
+// The debugger reads keys one at a time without echo, so while it runs the
+// terminal is in raw mode (no canonical editing, no echo, Ctrl-Z and Ctrl-Y
+// delivered as bytes). Ctrl-C stays a signal: it raises the abort question.
+// Every way out of the program (normal return, exit(), SIGTERM, SIGHUP and
+// the fatal signals) puts the saved terminal settings back.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Puts standard input into raw mode when it is a terminal and installs the
+// signal handlers. Safe to call more than once.
+void terminal_init();
+// Restores the terminal settings saved by terminal_init (idempotent, also
+// safe from a signal handler).
+void terminal_restore();
+// Re-enters raw mode after terminal_restore (used around a child shell).
+void terminal_resume();
+// True when standard input is an interactive terminal.
+bool terminal_is_interactive();
+
+// Writes bytes to the screen (standard output) at once, unbuffered, so that
+// screen text and the standard error stream keep the order they were written.
+void terminal_write(const char* text, size_t length);
+void terminal_write(const char* text);
+
+// For tests: collect screen output in `capture` instead of writing it
+// (null: write to standard output again).
+void terminal_capture_output(std::string* capture);
+
+// Ctrl-C: set by the SIGINT handler, taken (and cleared) by the console.
+bool terminal_take_interrupt();
+// For tests: pretend Ctrl-C was pressed.
+void terminal_raise_interrupt();

@@ -1,0 +1,226 @@
+#include "shell/errors.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/address.h"
+#include "shell/console.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr size_t ERROR_BUFFER_SIZE = 512;
+
+struct ErrorState {
+  char buffer[ERROR_BUFFER_SIZE] = "";
+  bool pending = false;
+  bool shown = false;
+};
+ErrorState err;
+
+struct CodeText {
+  int16_t code;
+  const char* text;
+};
+
+// Messages with no argument or with one name ("%s").
+const CodeText code_texts[] = {
+    {-2, "What ?!? - Unknown command  \"%s\".\n"},
+    {-3, "Qualifier \"%s\" is incorrect - Check syntax.\n"},
+    {-4, "Syntax error - Re-enter command.\n"},
+    {-5, "No such parameter \"%s\" - Check syntax.\n"},
+    {-6, "I can't find the symbol \"%s\" - Check spelling.\n"},
+    {-7, "Parameter error. \"%s\" is greater than \"%s\" - Swap or revise.\n"},
+    {-8, "Parameter error. \"%s\" is less than \"%s\" - Swap or revise.\n"},
+    {-9, "Event is not defined - Use EVENT command first.\n"},
+    {-10, "You cannot use a wild card with this command - Be specific.\n"},
+    {-11, "\"%s\" is not an event - Re-enter or define first.\n"},
+    {-12, "Illegal character used in symbol name - Restate.\n"},
+    {-13, "\"%s\" is not a function.\n"},
+    {-14, "No such parameter \"%s\" - Check syntax.\n"},
+    {-20, "Target fault - Check power to target.\n"},
+    {-21, "Emulation in progress - Type \"STOP\" first.\n"},
+    {-29, "Out of event address range \"%s\".\n"},
+    {-30, "Reached maximum definitions on this event - Redefine that event point.\n"},
+    {-31, "External input in progress - Wait a bit.\n"},
+    {-32, "Event or symbol \"%s\" references a duplicate address.\n"},
+    {-33, "Check sum error in object file.\n"},
+    {-34, "Emulation memory exceeded at %06lX - Remap remainder to Target.\n"},
+    {-35, "Event table is full - not enough host memory.\n"},
+    {-36, "Input error.\n"},
+    {-37, "Illegal record in object file.\n"},
+    {-38, "Illegal address in object file.\n"},
+    {-39, "Error in downloading object record.\n"},
+    {-40, "Target fault - Check interface or power.\n"},
+    {-50, "Memory verification error"},
+    {-51, "Memory timeout error"},
+    {-52, "Memory guarded access error"},
+    {-53, "Target memory access failure"},
+    {-55, "User program stack pointer error.\n"},
+    {-56, "User program 'PC' error.\n"},
+    {-57, "There's no emulation memory assigned"},
+    {-58, "An illegal memory access was attempted"},
+    {-59, "A memory bus error occured"},
+    {-60, "No STUB memory available.\n"},
+    {-61, "I can't find that STUB - Redirect me.\n"},
+    {-62, "I can't place a STUB at that location!.\n"},
+    {-63, "Exceeded maximum number of \"ONBREAK\" definitions allowed.\n"},
+    {-64, "I can't find that \"ONBREAK\"!\n"},
+    {-65, "\"%s\" is not allocated as \"COVERAGE\" memory.\n"},
+    {-66, "\"%s\" is out of the \"COVERAGE\" address range.\n"},
+    {-67, "Coverage status busy \"%s\".\n"},
+    {-68, "\"%s\" can't be a don't care address!\n"},
+    {-69, "No more \"COVERAGE\" memory available for \"%s\".\n"},
+    {-70, "Not enough memory in your computer.\n"},
+    {-90, "Unable to open file - Check file name,mode,etc.\n"},
+    {-91, "Unable to close file - Check file number.\n"},
+    {-92, "Unable to write to file - Check file number,mode,etc.\n"},
+    {-93, "Unable to read to file - Check file number,mode,ect.\n"},
+};
+
+const char* const fatal_text = "Fatal system error - MAJOR PROBLEM!!!\n";
+
+// Texts of the host error kinds; index 1 is the program tag.
+const char* const host_error_texts[] = {
+    "",          "KEV",       "Command parameter", "Command",        "File open",
+    "File close", "File read", "File write",        "Not enough memory", "Help not found",
+    "Macro not found", "Size Over",
+};
+
+enum class Shape { None, Name, TwoNames, Address, AddressSpace, Fatal };
+
+Shape shape_of(int16_t code) {
+  switch (code) {
+    case -2: case -3: case -5: case -6: case -11: case -13: case -14: case -29: case -32:
+    case -65: case -66: case -67: case -68: case -69:
+      return Shape::Name;
+    case -7: case -8:
+      return Shape::TwoNames;
+    case -34:
+      return Shape::Address;
+    case -50: case -51: case -52: case -53: case -57: case -58: case -59:
+      return Shape::AddressSpace;
+    default:
+      break;
+  }
+  for (const CodeText& c : code_texts) {
+    if (c.code == code) return Shape::None;
+  }
+  return Shape::Fatal;
+}
+
+const char* text_of(int16_t code) {
+  for (const CodeText& c : code_texts) {
+    if (c.code == code) return c.text;
+  }
+  return fatal_text;
+}
+
+const char* safe(const char* s) { return s ? s : ""; }
+
+// Formats whatever the code takes; arguments it does not take are ignored,
+// and a code called with fewer arguments than it takes gets empty texts.
+int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t address,
+                   uint16_t space) {
+  err.pending = true;
+  if (code == -100) {
+    err.buffer[0] = '\0';
+    return 0;
+  }
+  const Shape shape = shape_of(code);
+  const char* text = text_of(code);
+  switch (shape) {
+    case Shape::None:
+      std::snprintf(err.buffer, sizeof err.buffer, "%s", text);
+      break;
+    case Shape::Fatal:
+      std::snprintf(err.buffer, sizeof err.buffer, "%s", fatal_text);
+      break;
+    case Shape::Name:
+      if ((code == -6 || code == -65) && name1 && std::strcmp(name1, "*") == 0) {
+        std::snprintf(err.buffer, sizeof err.buffer, "%s",
+                      code == -6 ? "I can't find that symbol.\n"
+                                 : "I don't have any \"COVERAGE\" memory allocated!\n");
+      } else {
+        std::snprintf(err.buffer, sizeof err.buffer, text, safe(name1));
+      }
+      break;
+    case Shape::TwoNames:
+      std::snprintf(err.buffer, sizeof err.buffer, text, safe(name1), safe(name2));
+      break;
+    case Shape::Address:
+      std::snprintf(err.buffer, sizeof err.buffer, text, static_cast<unsigned long>(address));
+      break;
+    case Shape::AddressSpace: {
+      char where[16];
+      format_address(where, sizeof where, address, space);
+      std::snprintf(err.buffer, sizeof err.buffer, "%s at %s.\n", text, where);
+      break;
+    }
+  }
+  return 0;
+}
+
+int16_t print_pending() {
+  flush_output(1);
+  show_messagef("EMU : %s", err.pending ? err.buffer : "");
+  err.pending = false;
+  err.shown = true;
+  return 0;
+}
+
+}  // namespace
+
+int16_t format_error(int16_t code) { return format_any(code, nullptr, nullptr, 0, 0); }
+int16_t format_error(int16_t code, const char* name) { return format_any(code, name, nullptr, 0, 0); }
+int16_t format_error(int16_t code, const char* name1, const char* name2) {
+  return format_any(code, name1, name2, 0, 0);
+}
+int16_t format_error_address(int16_t code, uint32_t address) {
+  return format_any(code, nullptr, nullptr, address, 0);
+}
+int16_t format_error_address(int16_t code, uint32_t address, uint16_t space) {
+  return format_any(code, nullptr, nullptr, address, space);
+}
+
+int16_t report_error(int16_t code) {
+  if (code != 0) format_error(code);
+  return print_pending();
+}
+int16_t report_error(int16_t code, const char* name) {
+  if (code != 0) format_error(code, name);
+  return print_pending();
+}
+int16_t report_error(int16_t code, const char* name1, const char* name2) {
+  if (code != 0) format_error(code, name1, name2);
+  return print_pending();
+}
+int16_t report_error_address(int16_t code, uint32_t address) {
+  if (code != 0) format_error_address(code, address);
+  return print_pending();
+}
+int16_t report_error_address(int16_t code, uint32_t address, uint16_t space) {
+  if (code != 0) format_error_address(code, address, space);
+  return print_pending();
+}
+
+int16_t host_error(int16_t tag, int16_t kind) {
+  const int16_t count = static_cast<int16_t>(sizeof host_error_texts / sizeof host_error_texts[0]);
+  const char* first = (tag >= 1 && tag < count) ? host_error_texts[tag] : host_error_texts[1];
+  const char* second = (kind >= 1 && kind < count) ? host_error_texts[kind] : "";
+  flush_output(1);
+  show_messagef("%s : %s error.\n", first, second);
+  return shell.abort_flag ? 0 : 1;
+}
+
+int16_t host_message(const char* text1, const char* text2) {
+  flush_output(1);
+  show_messagef("KEV : %s %s\n", safe(text1), safe(text2));
+  return shell.abort_flag ? 0 : 1;
+}
+
+const char* error_text() { return err.buffer; }
+bool error_pending() { return err.pending; }
+bool error_shown() { return err.shown; }
+void clear_error_shown() { err.shown = false; }

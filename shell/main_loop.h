@@ -1,0 +1,54 @@
+// The main loop: one line per turn from the first source that applies, and
+// the preparation and dispatch of every line to a macro, a host command or a
+// target command.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "shell/tokenizer.h"
+
+constexpr int MULTI_SLOTS = 40;
+constexpr size_t MULTI_SLOT_SIZE = 40;          // bytes, with the CR and the terminator
+constexpr size_t MULTI_PART_MAX = MULTI_SLOT_SIZE - 2;
+
+// A line typed with ";" between commands: its parts run one per turn.
+struct MultiCommandLine {
+  std::array<std::string, MULTI_SLOTS> slot;  // each part followed by CR
+  int next = 0;
+  bool active = false;
+};
+extern MultiCommandLine multi_command;
+
+// The command word list of the target command being run.
+extern CommandWords command_words;
+
+// Runs the main loop until the quit flag is set.
+void run_main_loop();
+// One turn of the main loop (exposed for tests).
+void run_main_loop_turn();
+
+// Executes the text of the command line buffer.
+void execute_line();
+// Prepares and executes a line from a batch file, macro, key definition or
+// multi-command slot.
+void prepare_source_line(const std::string& line);
+// Runs the host command `id` with the argument text.
+void dispatch_host_command(int16_t id, int16_t argument_count, const char* argument_text);
+// Looks the command word up in the target table and runs its handler.
+int16_t dispatch_target_command(int16_t count, char** words);
+// Replaces !n, !!n, !BSYM, @n and @@n words. False (and a message shown)
+// when a variable number is out of range or too many number words are used.
+bool substitute_variables(CommandWords& list);
+
+// An echo-mode line ("ECHO OFF", "ECHO KILL", "ECHO LOG", any case): the mode
+// it names, or -1 for any other line.
+int echo_mode_line(const std::string& line);
+
+// Ends the multi-command line.
+void cancel_multi_command();
+// "exiting %s." and the end of the program after this turn.
+int16_t quit_program();
+
+// Empties the main-loop state (tests).
+void main_loop_reset();
