@@ -1,0 +1,123 @@
+// The analysis units as the board core sees them: their port decoder, the
+// run start and stop, and the shared bits of the core's ports.
+#include "sim/board/analysis/analysis.h"
+
+AnalysisUnits g_analysis;
+
+namespace {
+
+void emuctl_written(AnalysisUnits& a, uint8_t value) {
+  a.ch.evprog = (value & 0x01) != 0;
+  channels_update(a.ch);
+  const bool latch = (value & 0x02) != 0;
+  if (latch && !a.adrlatch) {
+    // Freeze the address of the cycle on the bus: the last user cycle, which
+    // is also the newest event-trace frame.
+    const TraceFrame& f = a.tr.ev[(a.tr.ev_pointer - 1) & EVTRACE_MASK];
+    a.latched_address = f.address;
+    a.latched_fc = f.status & 7;
+  }
+  a.adrlatch = latch;
+  a.tr.histbrk = (value & 0x80) != 0;
+}
+
+uint8_t latch_in(const AnalysisUnits& a, uint16_t port) {
+  const TraceFrame& live = a.tr.ev[(a.tr.ev_pointer - 1) & EVTRACE_MASK];
+  const uint32_t address = a.adrlatch ? a.latched_address : live.address;
+  const uint8_t fc = a.adrlatch ? a.latched_fc : static_cast<uint8_t>(live.status & 7);
+  switch (port) {
+    case 0x110: return static_cast<uint8_t>(address & 0xFE);
+    case 0x111: return static_cast<uint8_t>(address >> 8);
+    case 0x112: return static_cast<uint8_t>(address >> 16);
+    default: return fc & 7;
+  }
+}
+
+bool is_channel_port(uint16_t port) {
+  return port == 0x112 || port == 0x113 || (port >= 0x115 && port <= 0x11B) ||
+         (port >= 0x124 && port <= 0x127) || (port >= 0x12C && port <= 0x12F) ||
+         (port >= 0x132 && port <= 0x13E);
+}
+
+bool is_perf_port(uint16_t port) {
+  return (port >= 0x1B0 && port <= 0x1B2) || (port >= 0x1B4 && port <= 0x1B7) ||
+         (port >= 0x1C0 && port <= 0x1C3) || (port >= 0x1C8 && port <= 0x1CF);
+}
+
+}  // namespace
+
+void analysis_reset() {
+  AnalysisUnits& a = g_analysis;
+  channels_reset(a.ch);
+  trace_reset(a.tr);
+  coverage_reset(a.cov);
+  perf_reset(a.perf);
+  a.tb = TimeBase{};
+  a.latched_address = 0;
+  a.latched_fc = 0;
+  a.adrlatch = false;
+  a.running = false;
+  analysis_refresh_fast(a);
+}
+
+bool analysis_owns_port(uint16_t port) {
+  return is_channel_port(port) || (port >= 0x180 && port <= 0x193) ||
+         (port >= 0x1A0 && port <= 0x1A8) || is_perf_port(port);
+}
+
+uint8_t analysis_in(uint16_t port) {
+  AnalysisUnits& a = g_analysis;
+  if (port >= 0x110 && port <= 0x113) return latch_in(a, port);
+  if (port == 0x114) return analysis_emustat_bits();
+  if (port == 0x115) return analysis_brkstat_bits();
+  if (is_channel_port(port)) return channels_in(a.ch, port);
+  if (port >= 0x180 && port <= 0x193) return trace_in(a.tr, port);
+  if (port >= 0x1A0 && port <= 0x1A8) return coverage_in(a.cov, port);
+  if (is_perf_port(port)) return perf_in(a.perf, port);
+  return 0xFF;
+}
+
+void analysis_out(uint16_t port, uint8_t value) {
+  AnalysisUnits& a = g_analysis;
+  if (port == 0x110) emuctl_written(a, value);
+  else if (is_channel_port(port)) channels_out(a.ch, port, value);
+  else if (port >= 0x180 && port <= 0x193) trace_out(a.tr, port, value);
+  else if (port >= 0x1A0 && port <= 0x1A8) coverage_out(a.cov, port, value);
+  else if (is_perf_port(port)) perf_out(a, port, value);
+  analysis_refresh_fast(a);
+}
+
+void analysis_run_started(uint64_t now, bool continuing) {
+  AnalysisUnits& a = g_analysis;
+  time_advance(a, now);
+  a.running = true;
+  trace_run_started(a.tr, continuing);
+}
+
+void analysis_run_stopped(uint64_t now) {
+  AnalysisUnits& a = g_analysis;
+  time_advance(a, now);
+  a.running = false;
+  trace_run_stopped(a.tr);
+}
+
+// EMUSTAT shows the hits of break-enabled channels only: the host reads any
+// bit there as an event break, so a trigger or history hit must not turn a
+// later STOP into an "Event" break report.
+uint8_t analysis_emustat_bits() { return g_analysis.ch.break_hits & 0x0F; }
+
+uint8_t analysis_brkstat_bits() { return g_analysis.tr.history_break ? 0x40 : 0; }
+
+void analysis_time(uint64_t now, uint32_t clock_hz) {
+  AnalysisUnits& a = g_analysis;
+  time_advance(a, now);
+  if (clock_hz != 0) a.tb.clock_hz = clock_hz;
+}
+
+void analysis_set_external_input(bool high) {
+  EventChannels& ch = g_analysis.ch;
+  if (ch.external_level == high) return;
+  ch.external_level = high;
+  channels_update(ch);
+  analysis_refresh_fast(g_analysis);
+}

@@ -1,0 +1,211 @@
+// The state record of the analysis units and the helpers the unit files share.
+// analysis.h pulls it in only for the inline per-cycle path; the board core
+// uses nothing but the functions declared in analysis.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/board/analysis/analysis_bus.h"
+#include "sim/board/analysis/pit8254.h"
+
+constexpr uint32_t TRACE_FRAMES = 8192;  // trace memory
+constexpr uint32_t TRACE_MASK = TRACE_FRAMES - 1;
+constexpr uint32_t EVTRACE_FRAMES = 2048;  // event trace ring
+constexpr uint32_t EVTRACE_MASK = EVTRACE_FRAMES - 1;
+
+// One frame of either trace, in the form the frame ports give it out.
+//   status: bits 0-2 function code, bit 3 read, bit 6 read-modify-write
+//           (type = bit 6 x 2 + bit 3), bit 4 odd byte, bit 5 even byte.
+//   flags:  bits 0-3 channel 0-3 hit, active low; the other bits are marks
+//           (trace memory: 4 trigger, 5 pause, 6 event; event trace: 4 mark).
+struct TraceFrame {
+  uint32_t address;
+  uint16_t data;
+  uint8_t status;
+  uint8_t flags;
+};
+static_assert(sizeof(TraceFrame) == 8, "a frame is stored as one 64-bit word");
+
+constexpr uint8_t FRAME_TRIGGER_MARK = 0x10;
+constexpr uint8_t FRAME_PAUSE_MARK = 0x20;
+constexpr uint8_t FRAME_EVENT_MARK = 0x40;
+constexpr uint8_t EVFRAME_MARK = 0x10;
+
+// Recording state of the trace memory within a run.
+enum : uint8_t {
+  REC_IDLE = 0,       // not running, or not armed
+  REC_WAIT_START,     // waiting for a history-start hit
+  REC_STOPPED,        // a segment ended; Multi may start another one
+  REC_FROZEN,         // Freeze filled the buffer: nothing more until a clear
+  REC_RECORDING,      // recording (states from here on record frames)
+  REC_POST_TRIGGER,   // recording the Length frames after the end event
+};
+
+struct EventChannels {
+  // Tables, one bit per channel in each entry (bit n = channel n).
+  std::array<uint8_t, 65536> address_map{};
+  std::array<uint8_t, 256> page_table{};
+  std::array<uint8_t, 65536> data_table{};
+  std::array<uint8_t, 256> qualifier_table{};
+
+  // Programming latches.
+  uint16_t address_index = 0;   // 0x132/0x133
+  uint8_t page_index = 0;       // 0x134
+  uint16_t data_index = 0;      // 0x135/0x136
+  uint8_t qualifier_index = 0;  // 0x137
+  std::array<uint8_t, 4> select{0xFF, 0xFF, 0xFF, 0xFF};  // 0x138-0x13B
+  uint8_t program_port = 0;     // 0x13D
+  bool evprog = false;          // EMUCTL bit 0
+
+  // Control registers.
+  uint8_t data_compare = 0;  // 0x112
+  uint8_t size_modes = 0;    // 0x113
+  uint8_t break_enable = 0;  // 0x115
+  uint8_t external_mode = 0; // 0x116
+  uint8_t trigger_enable = 0;// 0x117
+  uint8_t pass_enable = 0;   // 0x118
+  uint8_t load_strobe = 0;   // 0x119
+  uint8_t evlatch = 0;       // 0x11A: bit n holds channel n's hit latch clear
+  uint8_t sequence = 0xE4;   // 0x11B: channel n armed by channel (bits 2n+1..2n)
+  uint8_t ignore_external = 0; // 0x13E
+  uint8_t data_any = 0;      // 0x13A outside programming (stored only)
+
+  // Derived masks, kept up to date whenever a register above changes, so that
+  // one cycle costs a handful of lookups and ANDs.
+  std::array<uint8_t, 4> size_ok{};  // by byte lanes: channels whose size mode accepts
+  uint8_t no_compare = 0x0F;         // channels that ignore the data table
+  uint8_t static_ok = 0;             // armed, external, not held, not programming
+
+  uint8_t hits = 0;                  // latched hits since the last EVLATCH clear
+  uint8_t break_hits = 0;            // the hits of break-enabled channels (EMUSTAT)
+  bool external_level = false;
+  bool external_prev = false;        // level at the previous cycle (for edges)
+
+  std::array<Pit8254, 2> pit{};      // 0x124-0x127 and 0x12C-0x12F
+};
+
+struct TraceMemory {
+  std::array<TraceFrame, TRACE_FRAMES> frame{};
+  uint16_t index = 0;          // TRADRL/TRADRH: frame selected for reading
+  uint16_t pointer = 2;        // write pointer: next frame written
+  uint16_t start = 2;          // where the pointer started after the last clear
+  bool wrap1 = false;          // passed 0x1FFF
+  bool wrap2 = false;          // came round to the start again
+  uint16_t length_reg = 0;     // TRLEN, 13 bits
+  uint8_t trqual = 0;          // 0x186
+  uint8_t trctl = 0;           // 0x187
+  uint8_t hold = 0;            // 0x189 bit 0
+  bool histbrk = false;        // EMUCTL bit 7
+  uint8_t state = REC_IDLE;
+  bool skip_next = false;      // Post: the start cycle itself is not recorded
+  uint32_t post_left = 0;      // frames still to record after the end event
+  bool history_break = false;  // BRKSTAT bit 6
+  uint8_t start_channels = 0;  // history start on channel n
+  uint8_t end_channels = 0;    // history end on channel n
+
+  // Event trace.
+  std::array<TraceFrame, EVTRACE_FRAMES> ev{};
+  uint16_t ev_index = 0;       // TEADR
+  uint16_t ev_pointer = 0;
+  bool ev_wrapped = false;
+  uint8_t ev_pending = 0x0F;   // flags for the next frame (the one-cycle delay)
+  uint8_t ev_idle = 0x0F;      // ev_pending after a cycle without hits (mark included)
+  bool ev_mark = false;        // a break channel has hit in this run
+};
+
+struct CoverageUnit {
+  std::array<uint8_t, 256> status_table{};    // 0x0F when the status accepts, else 0
+  std::array<uint8_t, 8 * 256> unit_map{};    // [fc * 256 + page] = unit mask
+  std::array<uint8_t, 32768> memory{};        // [address bits 1-15] = unit bits
+  uint8_t status_index = 0;   // 0x1A0
+  uint16_t mem_address = 0;   // 0x1A2/0x1A3
+  uint8_t map_page = 0;       // 0x1A4
+  uint8_t map_fc = 0;         // 0x1A5
+  uint8_t control = 0;        // 0x1A6
+  uint8_t active = 0x0F;      // 0 in programming mode: the bus does not write
+};
+
+struct PerformanceUnit {
+  std::array<Pit8254, 3> pit{};  // total 0x1C0, duration 0x1C8, occurrences 0x1CC
+  uint8_t ctl0 = 0, ctl1 = 0, ctl2 = 0;  // 0x1B0-0x1B2
+  uint8_t start_end = 0;         // 0x1B4
+  uint8_t start_alt = 0;         // 0x1B7
+  uint8_t start_channels = 0;    // derived
+  uint8_t end_channels = 0;      // derived
+  bool in_interval = false;
+};
+
+// The 1 MHz time base derived from simulated CPU clocks.
+struct TimeBase {
+  uint64_t last_now = 0;
+  uint64_t fraction = 0;  // remainder of clocks x 1e6 not yet a whole microsecond
+  uint32_t clock_hz = 10000000;
+  bool running = false;
+};
+
+struct AnalysisUnits {
+  EventChannels ch;
+  TraceMemory tr;
+  CoverageUnit cov;
+  PerformanceUnit perf;
+  TimeBase tb;
+  // Bus-address latch.
+  uint32_t latched_address = 0;
+  uint8_t latched_fc = 0;
+  bool adrlatch = false;
+  bool running = false;
+  // Set while a cycle must take the full path: the traces are held or the
+  // external input has an edge not yet seen by a cycle.
+  bool slow_path = false;
+};
+
+// A frame was written since the last clear of the trace memory.
+inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
+
+// Keeps slow_path in step with the state it summarises.
+inline void analysis_refresh_fast(AnalysisUnits& a) {
+  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level;
+}
+
+// The full treatment of one cycle: hits, pass counters, marks, starts and
+// ends of recording, performance intervals.
+uint8_t analysis_cycle_slow(const BoardCycle& cycle, uint64_t now);
+
+// Unit helpers shared by the files of this folder.
+void channels_reset(EventChannels& ch);
+void channels_out(EventChannels& ch, uint16_t port, uint8_t value);
+uint8_t channels_in(EventChannels& ch, uint16_t port);
+void channels_update(EventChannels& ch);
+uint8_t channels_pass(EventChannels& ch, uint8_t matched);
+
+void trace_reset(TraceMemory& tr);
+void trace_out(TraceMemory& tr, uint16_t port, uint8_t value);
+uint8_t trace_in(TraceMemory& tr, uint16_t port);
+void trace_run_started(TraceMemory& tr, bool continuing);
+void trace_run_stopped(TraceMemory& tr);
+// The slow part of recording one frame: pointer wrap, Freeze, Length.
+uint8_t trace_after_write(TraceMemory& tr);
+
+// Stores one frame at the write pointer and advances it; the rare cases
+// (a wrap, the start position, counting the Length) go to trace_after_write.
+inline uint8_t trace_store(TraceMemory& tr, const TraceFrame& f) {
+  tr.frame[tr.pointer] = f;
+  tr.pointer = static_cast<uint16_t>((tr.pointer + 1) & TRACE_MASK);
+  if (tr.pointer == 0 || tr.pointer == tr.start || tr.state == REC_POST_TRIGGER)
+    return trace_after_write(tr);
+  return 0;
+}
+// A cycle with channel hits: starts, ends, marks, and the frame itself.
+uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,
+                        uint8_t trigger_channels);
+
+void coverage_reset(CoverageUnit& cov);
+void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value);
+uint8_t coverage_in(CoverageUnit& cov, uint16_t port);
+
+void perf_reset(PerformanceUnit& perf);
+void perf_out(AnalysisUnits& a, uint16_t port, uint8_t value);
+uint8_t perf_in(PerformanceUnit& perf, uint16_t port);
+void perf_hit(AnalysisUnits& a, uint8_t fired, uint64_t now);
+void time_advance(AnalysisUnits& a, uint64_t now);

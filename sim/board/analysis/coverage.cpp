@@ -1,0 +1,52 @@
+// The coverage unit: a status table, a unit map from function code and page
+// to the units that watch them, and the coverage memory with one bit per unit
+// for every 16-bit word of a 64 KB page.
+#include "sim/board/analysis/analysis_units.h"
+
+namespace {
+
+bool programming(const CoverageUnit& cov) { return (cov.control & 0x80) != 0; }
+
+}  // namespace
+
+void coverage_reset(CoverageUnit& cov) {
+  cov = CoverageUnit{};
+  cov.control = 0x0F;
+  cov.active = 0x0F;
+}
+
+void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x1A0: cov.status_index = value; break;
+    case 0x1A1:
+      if (programming(cov)) cov.status_table[cov.status_index] = (value & 1) ? 0x0F : 0;
+      break;
+    case 0x1A2:
+      cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0xFF00) | (value & 0xFE));
+      break;
+    case 0x1A3:
+      cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0x00FF) | (value << 8));
+      break;
+    case 0x1A4: cov.map_page = value; break;
+    case 0x1A5: cov.map_fc = value & 7; break;
+    case 0x1A6:
+      cov.control = value;
+      cov.active = programming(cov) ? 0 : 0x0F;
+      break;
+    case 0x1A7:
+      // The coverage memory is four bits wide: one write sets all four units.
+      if (programming(cov)) cov.memory[cov.mem_address >> 1] = value & 0x0F;
+      break;
+    case 0x1A8:
+      if (programming(cov)) cov.unit_map[cov.map_fc * 256u + cov.map_page] = value & 0x0F;
+      break;
+    default: break;
+  }
+}
+
+uint8_t coverage_in(CoverageUnit& cov, uint16_t port) {
+  if (port != 0x1A0) return 0xFF;
+  // Only the units selected (active low) in 0x1A6 answer.
+  const uint8_t selected = static_cast<uint8_t>(~cov.control & 0x0F);
+  return cov.memory[cov.mem_address >> 1] & selected;
+}

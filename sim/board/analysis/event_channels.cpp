@@ -1,0 +1,148 @@
+// The four event channels: their tables, written one bit at a time through
+// the select, index and bit ports while the tables are open for programming,
+// their control registers and the 8254 pass counters.
+#include "sim/board/analysis/analysis_units.h"
+
+namespace {
+
+bool programming(const EventChannels& ch) { return ch.evprog || (ch.program_port & 1) != 0; }
+
+// The counter that counts the passes of channel n.
+PitCounter& pass_counter(EventChannels& ch, unsigned n) {
+  return n < 3 ? ch.pit[0].counter[n] : ch.pit[1].counter[0];
+}
+
+// Writes the bit value to every selected table at its latched index. The
+// select codes are active low: bit n clear selects channel n.
+void write_table_bit(EventChannels& ch, uint8_t value) {
+  const bool one = (value & 1) != 0;
+  auto put = [one](uint8_t& entry, uint8_t select) {
+    const uint8_t chans = static_cast<uint8_t>(~select & 0x0F);
+    entry = static_cast<uint8_t>(one ? (entry | chans) : (entry & ~chans));
+  };
+  put(ch.address_map[ch.address_index], ch.select[0]);
+  put(ch.page_table[ch.page_index], ch.select[1]);
+  put(ch.data_table[ch.data_index], ch.select[2]);
+  put(ch.qualifier_table[ch.qualifier_index], ch.select[3]);
+}
+
+}  // namespace
+
+void channels_update(EventChannels& ch) {
+  uint8_t byte_ok = 0, word_ok = 0, armed = 0;
+  for (unsigned n = 0; n < 4; ++n) {
+    // Size mode: bit 0 turns the size check on, bit 1 asks for words.
+    const unsigned mode = (ch.size_modes >> (2 * n)) & 3;
+    const bool check = (mode & 1) != 0;
+    if (!check || (mode & 2) == 0) byte_ok |= 1u << n;
+    if (!check || (mode & 2) != 0) word_ok |= 1u << n;
+    // Sequence arming: channel n listens once its predecessor has hit.
+    const unsigned pred = (ch.sequence >> (2 * n)) & 3;
+    if (pred == n || (ch.hits & (1u << pred)) != 0) armed |= 1u << n;
+  }
+  ch.size_ok[0] = word_ok;  // no strobe (not produced by the CPU): treated as a word
+  ch.size_ok[LANE_LOWER] = byte_ok;
+  ch.size_ok[LANE_UPPER] = byte_ok;
+  ch.size_ok[LANE_WORD] = word_ok;
+  ch.no_compare = static_cast<uint8_t>(~ch.data_compare & 0x0F);
+
+  // External input: HI 5, LO 1, PE 2, NE 0xA in the low four bits of 0x116.
+  // Bit 0 asks for a level (bit 2 = high), bit 1 for an edge (bit 3 = falling).
+  bool ext = true;
+  const uint8_t mode = ch.external_mode & 0x0F;
+  if (mode & 1) {
+    ext = ((mode & 4) != 0) == ch.external_level;
+  } else if (mode & 2) {
+    const bool rising = ch.external_level && !ch.external_prev;
+    const bool falling = !ch.external_level && ch.external_prev;
+    ext = (mode & 8) ? falling : rising;
+  }
+  const uint8_t ext_ok = static_cast<uint8_t>((ext ? 0x0F : 0) | (ch.ignore_external & 0x0F));
+  const uint8_t held = ch.evlatch & 0x0F;
+  ch.static_ok = programming(ch) ? 0 : static_cast<uint8_t>(armed & ext_ok & ~held & 0x0F);
+}
+
+void channels_reset(EventChannels& ch) {
+  ch = EventChannels{};
+  for (Pit8254& p : ch.pit) pit_reset(p);
+  channels_update(ch);
+}
+
+uint8_t channels_pass(EventChannels& ch, uint8_t matched) {
+  uint8_t fired = 0;
+  for (unsigned n = 0; n < 4; ++n) {
+    if ((matched & (1u << n)) == 0) continue;
+    // The channel counts when the counter completes its period (terminal
+    // count and reload): the pass-count'th match.
+    if (pit_clock(pass_counter(ch, n), 1).rising != 0) fired |= 1u << n;
+  }
+  return fired;
+}
+
+void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x112: ch.data_compare = value; break;
+    case 0x113: ch.size_modes = value; break;
+    case 0x115: ch.break_enable = value & 0x0F; break;
+    case 0x116: ch.external_mode = value; break;
+    case 0x117: ch.trigger_enable = value & 0x0F; break;
+    case 0x118: ch.pass_enable = value & 0x0F; break;
+    case 0x119: {
+      // Load strobe: a rising bit n loads channel n's freshly written count.
+      const uint8_t rising = static_cast<uint8_t>(value & ~ch.load_strobe & 0x0F);
+      for (unsigned n = 0; n < 4; ++n)
+        if (rising & (1u << n)) pit_strobe(pass_counter(ch, n));
+      ch.load_strobe = value;
+      break;
+    }
+    case 0x11A:
+      // While bit n is set channel n's hit latch is held clear.
+      ch.evlatch = value;
+      ch.hits &= static_cast<uint8_t>(~value & 0x0F);
+      ch.break_hits &= static_cast<uint8_t>(~value & 0x0F);
+      break;
+    case 0x11B: ch.sequence = value; break;
+    case 0x124: case 0x125: case 0x126:
+      pit_write_data(ch.pit[0].counter[port - 0x124], value);
+      break;
+    case 0x127: pit_write_control(ch.pit[0], value); break;
+    case 0x12C: case 0x12D: case 0x12E:
+      pit_write_data(ch.pit[1].counter[port - 0x12C], value);
+      break;
+    case 0x12F: pit_write_control(ch.pit[1], value); break;
+    case 0x132: ch.address_index = static_cast<uint16_t>((ch.address_index & 0xFF00) | value); break;
+    case 0x133: ch.address_index = static_cast<uint16_t>((ch.address_index & 0x00FF) | (value << 8)); break;
+    case 0x134: ch.page_index = value; break;
+    case 0x135: ch.data_index = static_cast<uint16_t>((ch.data_index & 0xFF00) | value); break;
+    case 0x136: ch.data_index = static_cast<uint16_t>((ch.data_index & 0x00FF) | (value << 8)); break;
+    case 0x137: ch.qualifier_index = value; break;
+    case 0x138: case 0x139: case 0x13B:
+      ch.select[port - 0x138] = value;
+      break;
+    case 0x13A:
+      // The data-table select; the host also leaves the four data-any flags
+      // here when it closes programming. The data compare bits of 0x112 decide
+      // whether a channel looks at its data table; the flags are only kept.
+      ch.select[2] = value;
+      ch.data_any = value & 0x0F;
+      break;
+    case 0x13C:
+      if (programming(ch)) write_table_bit(ch, value);
+      break;
+    case 0x13D: ch.program_port = value; break;
+    case 0x13E: ch.ignore_external = value & 0x0F; break;
+    default: return;
+  }
+  channels_update(ch);
+}
+
+uint8_t channels_in(EventChannels& ch, uint16_t port) {
+  switch (port) {
+    case 0x124: case 0x125: case 0x126:
+      return pit_read_data(ch.pit[0].counter[port - 0x124]);
+    case 0x12C: case 0x12D: case 0x12E:
+      return pit_read_data(ch.pit[1].counter[port - 0x12C]);
+    default:
+      return 0xFF;  // write-only registers float high
+  }
+}

@@ -1,0 +1,138 @@
+// The analysis units inside the whole board: programmed through board_out,
+// fed by the real CPU running a program, read back through board_in.
+#include <gtest/gtest.h>
+
+#include "tests/sim_board/analysis_host.h"
+#include "tests/sim_board/board_core_host.h"
+
+namespace {
+
+using namespace ahost;
+
+class AnalysisOnBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(board_test::power_up(host));
+    g_board_ports = true;
+    init_units();
+    g_shadow.emuctl = host.emuctl;
+    coverage_init();
+  }
+  void TearDown() override { g_board_ports = false; }
+
+  // MOVEQ #0,D0; loop: ADDQ.L #1,D0; CMPI.L #3,D0; BNE.S loop; NOP; BRA.S *
+  void load_program() {
+    ASSERT_EQ(host.write_words(6, 0x400, {0x7000, 0x5280, 0x0C80, 0x0000, 0x0003, 0x66F6,
+                                          0x4E71, 0x60FE}),
+              0);
+    ASSERT_TRUE(host.write_register(31, 0x2700));
+    ASSERT_TRUE(host.write_register(18, 0x8000));
+    ASSERT_TRUE(host.write_register(19, 0x400));
+  }
+  void go() {
+    trace_clear();
+    perf_restart();
+    prepare_run();
+    ASSERT_TRUE(host.start_run());
+  }
+
+  board_test::Host host;
+};
+
+TEST_F(AnalysisOnBoard, BreakTraceAndEventSearch) {
+  load_program();
+  Event nop;
+  nop.start = nop.end = 0x40C;
+  nop.fc = FC_SP;
+  program_channel(1, nop, USE_BREAK);
+  go();
+  host.run_for(200);
+  ASSERT_FALSE(host.is_running());
+  EXPECT_EQ(board_in(0x114) & 0x0F, 0x02);
+  // The NOP word is first fetched as prefetch behind the taken BNE; the
+  // event trace leads the host's search to that fetch.
+  uint32_t address = 0;
+  int channel = -1;
+  ASSERT_TRUE(event_search(board_in(0x114) & 0x0F, &address, &channel));
+  EXPECT_EQ(address, 0x40Cu);
+  EXPECT_EQ(channel, 1);
+  // In the trace memory that fetch is a program read of the NOP opcode.
+  TraceState st = trace_open();
+  ASSERT_GT(st.count, 4u);
+  bool seen = false;
+  for (unsigned n = 1; n <= st.count && !seen; ++n) {
+    const TraceRecord r = trace_read(st, n);
+    if (r.address == 0x40C) {
+      seen = true;
+      EXPECT_EQ(r.data, 0x4E71);
+      EXPECT_EQ(r.fc, 6);
+      EXPECT_EQ(r.type, 1);
+      EXPECT_EQ(r.flags & 0x0F, 0x0D);  // channel 1 matched
+    }
+  }
+  EXPECT_TRUE(seen);
+  trace_close(st);
+}
+
+TEST_F(AnalysisOnBoard, FreeRunningLoopFillsTraceCoverageAndTimers) {
+  load_program();
+  coverage_program_unit(0, FC_SP, 0x00, ST_ANY);
+  go();
+  host.run_for(1000);
+  EXPECT_TRUE(host.is_running());  // parked in BRA.S *
+  host.stop_pulse();
+  ASSERT_TRUE(host.wait_stopped());
+  // Every word of the program was fetched, nothing beyond the BRA's prefetch.
+  for (uint16_t a = 0x400; a <= 0x410; a += 2) EXPECT_TRUE(coverage_flag(0, a)) << std::hex << a;
+  EXPECT_FALSE(coverage_flag(0, 0x412));
+  // The newest frames: BRA.S * refilling its queue, opcode then prefetch.
+  TraceState st = trace_open();
+  ASSERT_GT(st.count, 8u);
+  bool opcode_seen = false, prefetch_seen = false;
+  for (unsigned n = 1; n <= 6; ++n) {
+    const TraceRecord r = trace_read(st, n);
+    EXPECT_TRUE(r.address == 0x40E || r.address == 0x410) << std::hex << r.address;
+    opcode_seen |= r.address == 0x40E && r.data == 0x60FE;
+    prefetch_seen |= r.address == 0x410;
+  }
+  EXPECT_TRUE(opcode_seen);
+  EXPECT_TRUE(prefetch_seen);
+  trace_close(st);
+  // The total timer saw the run: about 1000 us plus the port accesses of the stop.
+  const double total = perf_elapsed(0);
+  EXPECT_GE(total, 1000.0);
+  EXPECT_LT(total, 1100.0);
+  EXPECT_EQ(perf_elapsed(1), 0.0);
+}
+
+TEST_F(AnalysisOnBoard, HistoryBreakStopsTheProgramWithTheHistoryBit) {
+  load_program();
+  Event nop;
+  nop.start = nop.end = 0x40C;
+  program_channel(2, nop, USE_HIST_END);
+  set_length(true, 3);
+  set_emuctl_bit(0x80, true);  // HISTBRK
+  host.emuctl = g_shadow.emuctl;
+  go();
+  host.run_for(200);
+  ASSERT_FALSE(host.is_running());
+  EXPECT_EQ(board_in(0x115) & 0x40, 0x40);
+  EXPECT_EQ(board_in(0x114) & 0x0F, 0);  // no break channel hit
+  // The end frame (trigger mark) is the fourth newest: three more followed.
+  TraceState st = trace_open();
+  const TraceRecord end = trace_read(st, 4);
+  EXPECT_EQ(end.address, 0x40Cu);
+  EXPECT_EQ(end.flags & 0x10, 0x10);
+  EXPECT_EQ(trace_read(st, 1).flags & 0x10, 0);
+  trace_close(st);
+  // The next run starts with the history bit clear; without HISTBRK the
+  // next end of recording leaves it clear.
+  set_emuctl_bit(0x80, false);
+  host.emuctl = g_shadow.emuctl;
+  go();
+  host.run_for(200);
+  EXPECT_TRUE(host.is_running());
+  EXPECT_EQ(board_in(0x115) & 0x40, 0);
+}
+
+}  // namespace
