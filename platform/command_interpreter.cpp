@@ -57,6 +57,8 @@ int run_command_interpreter(const char* command, std::string* reason) {
   int exec_error = 0;
   ssize_t n = read(report[0], &exec_error, sizeof exec_error);
   close(report[0]);
+  // A Ctrl-C typed for the interpreter was meant for it, not for us.
+  terminal_take_interrupt();
   terminal_resume();
   if (n == static_cast<ssize_t>(sizeof exec_error)) {
     if (reason) *reason = std::strerror(exec_error);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -109,6 +110,13 @@ void terminal_write(const char* text, size_t length) {
 void terminal_write(const char* text) { terminal_write(text, std::strlen(text)); }
 
 void terminal_capture_output(std::string* capture) { output_capture = capture; }
+
+size_t terminal_columns() {
+  winsize ws;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 80;
+}
 
 bool terminal_take_interrupt() {
   if (!interrupt_seen) return false;

@@ -26,6 +26,9 @@ bool terminal_is_interactive();
 void terminal_write(const char* text, size_t length);
 void terminal_write(const char* text);
 
+// The width of the terminal in columns (80 when it cannot be told).
+size_t terminal_columns();
+
 // For tests: collect screen output in `capture` instead of writing it
 // (null: write to standard output again).
 void terminal_capture_output(std::string* capture);

@@ -70,21 +70,58 @@ struct Completion {
 };
 
 // The command line being edited and where the terminal's cursor stands in it.
+//
+// At a terminal a line longer than the screen is wide wraps onto further
+// rows, and a backspace cannot climb back to the row above; there the
+// cursor is moved with row and column sequences, from the width of the
+// terminal and the column the line started in (behind the prompt). A
+// scripted session has no rows: it gets plain backspaces.
 struct Editor {
   std::string& line;
   size_t cursor = 0;
   size_t screen = 0;
   bool insert = false;
   Completion completion;
+  bool rows = false;     // move by rows and columns
+  size_t origin = 0;     // screen column of line position 0
+  size_t width = 80;
 
   explicit Editor(std::string& l) : line(l) {}
 
+  void start_at(size_t column) {
+    rows = keyboard_is_interactive();
+    width = terminal_columns();
+    if (width == 0) width = 80;
+    origin = column % width;
+  }
+
+  // The terminal shows a cursor that reached the end of a row at the last
+  // column until the next character arrives; the model has it at the start
+  // of the next row. After writing up to such a place, make them agree.
+  std::string settle_wrap(size_t pos) const {
+    return (rows && pos > 0 && (origin + pos) % width == 0) ? "\r\n" : "";
+  }
+
+  // The cursor movement from line position `from` to `to` over text that is
+  // already on the screen.
+  std::string movement(size_t from, size_t to) const {
+    if (from == to) return {};
+    if (!rows) return from > to ? std::string(from - to, '\b') : line.substr(from, to - from);
+    size_t a = origin + from;
+    size_t b = origin + to;
+    size_t row_a = a / width, col_a = a % width;
+    size_t row_b = b / width, col_b = b % width;
+    std::string out;
+    if (row_b < row_a) out += "\x1b[" + std::to_string(row_a - row_b) + "A";
+    if (row_b > row_a) out += "\x1b[" + std::to_string(row_b - row_a) + "B";
+    if (row_a == row_b && col_b < col_a) return out + std::string(col_a - col_b, '\b');
+    out += '\r';
+    if (col_b > 0) out += "\x1b[" + std::to_string(col_b) + "C";
+    return out;
+  }
+
   void move_screen_to(size_t pos) {
-    if (pos < screen) {
-      write_screen(std::string(screen - pos, '\b'));
-    } else if (pos > screen) {
-      write_screen(line.substr(screen, pos - screen));
-    }
+    write_screen(movement(screen, pos));
     screen = pos;
   }
 
@@ -98,7 +135,8 @@ struct Editor {
       out.append(old_length - end, ' ');
       end = old_length;
     }
-    out.append(end - cursor, '\b');
+    if (end > from) out += settle_wrap(end);
+    out += movement(end, cursor);  // backwards: needs no text
     write_screen(out);
     screen = cursor;
   }
@@ -112,9 +150,11 @@ struct Editor {
   }
 };
 
-void show_prompt_now() {
+// Shows the prompt; returns the number of columns it takes.
+size_t show_prompt_now() {
   std::string prompt = shell.prompt_name + (hook_is_running() ? "+>" : ">");
   show_prompt(prompt.c_str());
+  return prompt.size();
 }
 
 }  // namespace
@@ -158,7 +198,7 @@ void edit_command_line() {
       e.cursor = e.screen = 0;
     }
 
-    if (prompt_pending && shell.echo_mode == ECHO_ON) show_prompt_now();
+    if (prompt_pending) e.start_at(shell.echo_mode == ECHO_ON ? show_prompt_now() : 0);
     prompt_pending = false;
 
     // Keys already queued are edited first; the keyboard is polled again
@@ -235,7 +275,8 @@ void edit_command_line() {
       }
       store_history(command_history, e.line);
       e.move_screen_to(e.line.size());
-      write_screen("\n");
+      // A line that filled its last row exactly is already on a new row.
+      if (e.settle_wrap(e.line.size()).empty()) write_screen("\n");
       shell.last_line = e.line;
       execute_line();
       return;

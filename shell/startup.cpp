@@ -36,6 +36,12 @@ std::string path_from_environment(char** envp) {
   return path;
 }
 
+std::string startup_batch_command(const std::string& file_name) {
+  // BAtch takes its file name up to a blank or comma unless it is quoted.
+  bool quote = file_name.find_first_of(" \t,") != std::string::npos;
+  return quote ? "BAT \"" + file_name + "\"\n" : "BAT " + file_name + "\n";
+}
+
 std::string banner_text() {
   return "KEV Symbolic Debug Package\n"
          "Host software for THE MARLIN ICE, 68000/68010 in-circuit emulator, version 2.10\n"
@@ -93,7 +99,7 @@ int kev_main(int argc, char** argv, char** envp) {
   hook_init_expanded_memory();
 
   if (!kev_options.batch_file.empty()) {
-    set_key_definition(STARTUP_KEY_SLOT, "BAT " + kev_options.batch_file + "\n");
+    set_key_definition(STARTUP_KEY_SLOT, startup_batch_command(kev_options.batch_file));
     shell.pending_key = STARTUP_KEY_SLOT;
   }
 

@@ -12,6 +12,9 @@ std::string program_name_from(const char* argv0);
 // The value of the last non-empty PATH entry of the environment (the name
 // compared without regard to case).
 std::string path_from_environment(char** envp);
+// The command that runs the batch file named on the command line: "BAT %s\n",
+// with the name in double quotes when it holds a blank or a comma.
+std::string startup_batch_command(const std::string& file_name);
 // The banner lines.
 std::string banner_text();
 

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Shell benchmarks and the start-up time of kev68k; $1 is the build directory.
+set -u
+build=${1:-build}
+bin="$build/bench/shell/shell_bench"
+if [ -x "$bin" ]; then
+  "$bin"
+else
+  echo "shell_bench not built (Google Benchmark missing?)"
+fi
+if [ -x "$build/kev68k" ]; then
+  runs=20
+  start=$(date +%s%N)
+  for _ in $(seq $runs); do printf 'Q\n' | "$build/kev68k" --pace=fast > /dev/null; done
+  end=$(date +%s%N)
+  echo "kev68k start-up and quit: $(( (end - start) / runs / 1000 )) us per run (mean of $runs)"
+fi
