@@ -1,0 +1,119 @@
+#include "asm68k/ext_format.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool is_flag(char c) { return c && std::strchr("-+ #0$@", c) != nullptr; }
+
+// One conversion starting after its "%"; returns the characters used.
+size_t format_one(const char* f, uint32_t value, std::string& out) {
+  size_t i = 0;
+  bool plus = false, blank = false, dollar = false, at = false;
+  std::string ordinary;  // flags handed on to the ordinary formatting
+  while (is_flag(f[i])) {
+    char c = f[i++];
+    if (c == '+') plus = true;
+    else if (c == ' ') blank = true;
+    else if (c == '$') dollar = true;
+    else if (c == '@') at = true;
+    else ordinary += c;
+  }
+  std::string width;
+  while (f[i] >= '0' && f[i] <= '9') width += f[i++];
+  if (f[i] == '.') {
+    width += f[i++];
+    while (f[i] >= '0' && f[i] <= '9') width += f[i++];
+  }
+  int bits = 16;
+  if (f[i] == 'l') { bits = 32; ++i; }
+  else if (f[i] == 'h') { bits = 8; ++i; }
+  char conv = f[i];
+  if (conv) ++i;
+  const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  const uint32_t top = 1u << (bits - 1);
+  uint32_t v = value & mask;
+  const bool hex = conv == 'X' || conv == 'x';
+  const bool octal = conv == 'o';
+  std::string prefix;
+  if (hex || octal) {
+    if (plus || blank) {
+      if (v & top) {
+        v = (0u - v) & mask;
+        prefix += '-';
+      } else if (plus) {
+        prefix += '+';
+      }
+    }
+    if (dollar) prefix += hex ? '$' : '@';
+    if (at && hex) {
+      bool letter = bits == 8 ? v >= 0xA0 : bits == 16 ? v >= 0xA000 : (v >> 16) >= 0xA000;
+      if (letter) prefix += '0';
+    }
+  } else {
+    if (plus) ordinary += '+';
+    if (blank) ordinary += ' ';
+  }
+  out += prefix;
+  // The usual case (no flags, or zero padding, and a plain width) is
+  // formatted here directly; anything else goes through snprintf.
+  if ((ordinary.empty() || ordinary == "0") && width.find('.') == std::string::npos &&
+      (hex || octal || conv == 'u' || conv == 'd')) {
+    char digits[40];
+    int n = 0;
+    bool negative = false;
+    uint32_t u = v;
+    if (!(hex || octal || conv == 'u') && (v & top)) {
+      negative = true;
+      u = (0u - v) & mask;
+    }
+    const unsigned base = hex ? 16 : octal ? 8 : 10;
+    const char* set = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+    do {
+      digits[n++] = set[u % base];
+      u /= base;
+    } while (u != 0 && n < 39);
+    int w = width.empty() ? 0 : std::atoi(width.c_str());
+    int len = n + (negative ? 1 : 0);
+    if (ordinary.empty())
+      for (; len < w; ++len) out += ' ';
+    if (negative) out += '-';
+    if (ordinary == "0")
+      for (; len < w; ++len) out += '0';
+    while (n > 0) out += digits[--n];
+    return i;
+  }
+  char buf[64];
+  std::string printf_format = "%" + ordinary + width;
+  if (hex || octal || conv == 'u') {
+    printf_format += "l";
+    printf_format += conv;
+    std::snprintf(buf, sizeof buf, printf_format.c_str(), static_cast<unsigned long>(v));
+  } else {
+    long s = static_cast<long>(v);
+    if (v & top) s -= static_cast<long>(mask) + 1;
+    printf_format += "ld";
+    std::snprintf(buf, sizeof buf, printf_format.c_str(), s);
+  }
+  out += buf;
+  return i;
+}
+
+}  // namespace
+
+std::string format_extended(const char* format, uint32_t value) {
+  std::string out;
+  for (size_t i = 0; format[i];) {
+    if (format[i] != '%') {
+      out += format[i++];
+    } else if (format[i + 1] == '%') {
+      out += '%';
+      i += 2;
+    } else {
+      i += 1 + format_one(format + i + 1, value, out);
+    }
+  }
+  return out;
+}
