@@ -1,5 +1,6 @@
 #include "shell/hooks.h"
 
+#include "asm68k/asm_symbols.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_names.h"
@@ -15,6 +16,7 @@ int16_t hook_init_board_and_units() { return board_startup(); }
 void hook_install_command_handlers() {
   install_target_interface_commands();
   install_symbol_commands();
+  connect_asm_symbol_table();
 }
 
 void hook_load_startup_macros(const std::string&) {}

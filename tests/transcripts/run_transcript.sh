@@ -7,6 +7,8 @@
 #
 #   run_transcript.sh KEV68K NAME.session [--update]
 #
+# The exit status must be 0, or the number in NAME.status when that file exists.
+#
 # --update rewrites NAME.expected from this run: review the diff before committing.
 set -u
 kev=$(readlink -f "$1")
@@ -36,10 +38,18 @@ if [ $rc -eq 124 ]; then
   exit 1
 fi
 
+want_rc=0
+[ -f "$base.status" ] && want_rc=$(tr -d ' \n' < "$base.status")
+
 if [ "$mode" = "--update" ]; then
   cp "$actual" "$base.expected"
-  echo "rewrote $base.expected (exit status $rc); review it with git diff"
+  echo "rewrote $base.expected (exit status $rc, expected $want_rc); review it with git diff"
   exit 0
+fi
+
+if [ "$rc" != "$want_rc" ]; then
+  echo "transcript $name: kev68k exited with status $rc, expected $want_rc"
+  status_bad=1
 fi
 
 if [ ! -f "$base.expected" ]; then
@@ -47,7 +57,7 @@ if [ ! -f "$base.expected" ]; then
   exit 1
 fi
 if cmp -s "$base.expected" "$actual"; then
-  exit 0
+  exit ${status_bad:-0}
 fi
 echo "transcript $name differs from $name.expected (- expected, + actual):"
 diff -u --label expected --label actual "$base.expected" "$actual" | cat -A | sed 's/\$$//' | head -200
