@@ -1,6 +1,7 @@
 #include "shell/hooks.h"
 
 #include "asm68k/asm_symbols.h"
+#include "commands/memory/memory_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_names.h"
@@ -16,6 +17,7 @@ int16_t hook_init_board_and_units() { return board_startup(); }
 void hook_install_command_handlers() {
   install_target_interface_commands();
   install_symbol_commands();
+  install_memory_commands();
   connect_asm_symbol_table();
 }
 

@@ -1,0 +1,128 @@
+#include "commands/memory/command_words.h"
+
+#include <cstring>
+#include <string>
+
+#include "shell/errors.h"
+#include "shell/tokenizer.h"
+#include "shell/values.h"
+
+const KeywordEntry dump_qualifiers[] = {
+    {"BYTE", 1, QUAL_BYTE}, {"WORD", 1, QUAL_WORD}, {"LONG", 1, QUAL_LONG},
+    {"SYMBOL", 1, QUAL_SYMBOL}, {nullptr, 0, QUAL_NONE},
+};
+const KeywordEntry examine_qualifiers[] = {
+    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD},   {"LONG", 1, QUAL_LONG},
+    {"NOVERIFY", 1, QUAL_NOVERIFY}, {"NOREAD", 3, QUAL_NOREAD}, {nullptr, 0, QUAL_NONE},
+};
+const KeywordEntry fill_qualifiers[] = {
+    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD}, {"LONG", 1, QUAL_LONG},
+    {"NOVERIFY", 1, QUAL_NOVERIFY}, {nullptr, 0, QUAL_NONE},
+};
+const KeywordEntry search_qualifiers[] = {
+    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD}, {"LONG", 1, QUAL_LONG},
+    {"DISMATCH", 1, QUAL_DISMATCH}, {nullptr, 0, QUAL_NONE},
+};
+const KeywordEntry move_qualifiers[] = {
+    {"NOVERIFY", 1, QUAL_NOVERIFY},
+    {nullptr, 0, QUAL_NONE},
+};
+
+int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table, QualifierSettings& settings,
+                         int16_t& next) {
+  settings = QualifierSettings{};
+  next = 1;
+  while (next < count && words[next][0] == '/') {
+    const char* name = words[next] + 1;
+    int16_t id = lookup_keyword(name, table);
+    switch (id) {
+      case QUAL_BYTE:
+      case QUAL_WORD:
+      case QUAL_LONG: settings.unit_size = id; break;
+      case QUAL_SYMBOL: settings.symbol = true; break;
+      case QUAL_NOVERIFY: settings.no_verify = true; break;
+      case QUAL_NOREAD: settings.no_read = true; break;
+      case QUAL_DISMATCH: settings.dismatch = true; break;
+      default: return format_error(ERR_QUALIFIER, name);
+    }
+    ++next;
+  }
+  return 1;
+}
+
+namespace {
+
+bool all_hex_digits(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; ++p)
+    if (!is_hex_digit(*p)) return false;
+  return true;
+}
+
+// "FFF0" -> "0FFF0H", keeping an "XX:" prefix in front; empty when the word
+// is not a bare run of hex digits.
+std::string as_hex_number(const char* word) {
+  const char* colon = std::strchr(word, ':');
+  const char* digits = colon ? colon + 1 : word;
+  if (!all_hex_digits(digits)) return {};
+  std::string text(word, static_cast<size_t>(digits - word));
+  text += '0';
+  text += digits;
+  text += 'H';
+  return text;
+}
+
+}  // namespace
+
+int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space) {
+  if (parse_data_address(word, address, space)) return 1;
+  std::string number = as_hex_number(word);
+  if (number.empty()) return 0;
+  return parse_data_address(number.c_str(), address, space);
+}
+
+int16_t parse_end_address(const char* word, uint32_t& address) {
+  uint8_t space = 0;
+  if (parse_address(word, address, space)) return 1;
+  std::string number = as_hex_number(word);
+  if (number.empty()) return 0;
+  return parse_address(number.c_str(), address, space);
+}
+
+int16_t parse_range_length(const char* start_word, const char* end_word, uint32_t start, int unit_size,
+                           uint32_t& length) {
+  start &= 0xFFFFFF;
+  if (end_word[0] == '+') {
+    uint32_t count = 0;
+    if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
+    if (!parse_long(end_word + 1, count)) return 0;
+    uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(unit_size);
+    if (count == 0 || bytes > 0x1000000u) return format_error(ERR_NO_PARAMETER, end_word);
+    // A range never runs past the top of the address space.
+    uint64_t room = bytes_to_top(start) / static_cast<uint32_t>(unit_size) * static_cast<uint32_t>(unit_size);
+    length = static_cast<uint32_t>(bytes < room ? bytes : room);
+    if (length == 0) return format_error(ERR_NO_PARAMETER, end_word);
+    return 1;
+  }
+  uint32_t end = 0;
+  if (!parse_end_address(end_word, end)) return 0;
+  if (end > 0x1000000u - static_cast<uint32_t>(unit_size)) return format_error(ERR_NO_PARAMETER, end_word);
+  if (end < start) return format_error(ERR_GREATER, start_word, end_word);
+  length = (end - start + static_cast<uint32_t>(unit_size)) / static_cast<uint32_t>(unit_size) *
+           static_cast<uint32_t>(unit_size);
+  return 1;
+}
+
+int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t start, uint32_t& end) {
+  start &= 0xFFFFFF;
+  if (end_word[0] == '+') {
+    uint32_t length = 0;
+    if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
+    if (!parse_long(end_word + 1, length)) return 0;
+    end = (start + length - 1) & 0xFFFFFF;
+  } else if (!parse_end_address(end_word, end)) {
+    return 0;
+  }
+  if (end < start) return format_error(ERR_GREATER, start_word, end_word);
+  return 1;
+}

@@ -1,0 +1,106 @@
+// The argument rules shared by the memory commands: qualifiers, the two
+// forms of a range, the end of a block, and bare hex words as addresses.
+#include <string>
+
+#include "commands/memory/command_words.h"
+#include "memory_fixture.h"
+
+namespace {
+
+class RangeTest : public MemoryCommandTest {};
+
+TEST_F(RangeTest, RangeLengthRules) {
+  struct Case {
+    uint32_t start;
+    const char* end_word;
+    int unit;
+    uint32_t length;  // 0: refused with `message`
+    const char* message;
+  } cases[] = {
+      {0x1000, "1004", 1, 5, nullptr},
+      {0x1000, "1004", 2, 6, nullptr},  // the words at 1000, 1002 and 1004
+      {0x1000, "1003", 2, 4, nullptr},  // rounded down to whole units
+      {0x1000, "1005", 2, 6, nullptr},
+      {0x1000, "1000", 4, 4, nullptr},
+      {0x1000, "+10", 2, 0x20, nullptr},
+      {0x1000, "+10T", 4, 40, nullptr},
+      {0xFFFFF0, "+100", 1, 0x10, nullptr},  // never past 0xFFFFFF
+      {0x0, "0FFFFFFH", 1, 0x1000000, nullptr},
+      {0x0, "+1000000", 1, 0x1000000, nullptr},
+      {0x1000, "+0", 1, 0, "No such parameter \"+0\" - Check syntax.\n"},
+      {0x1000, "+", 1, 0, "No such parameter \"+\" - Check syntax.\n"},
+      {0x0, "+1000001", 1, 0, "No such parameter \"+1000001\" - Check syntax.\n"},
+      {0x0, "+800001", 2, 0, "No such parameter \"+800001\" - Check syntax.\n"},
+      {0x0, "0FFFFFFH", 2, 0, "No such parameter \"0FFFFFFH\" - Check syntax.\n"},
+      {0x0, "0FFFFFEH", 2, 0x1000000, nullptr},
+      {0x2000, "1FFF", 1, 0, "Parameter error. \"S\" is greater than \"1FFF\" - Swap or revise.\n"},
+  };
+  for (const Case& c : cases) {
+    uint32_t length = 12345;
+    int16_t ok = parse_range_length("S", c.end_word, c.start, c.unit, length);
+    if (c.message) {
+      EXPECT_EQ(ok, 0) << c.end_word;
+      EXPECT_STREQ(error_text(), c.message) << c.end_word;
+    } else {
+      EXPECT_EQ(ok, 1) << c.end_word << " " << error_text();
+      EXPECT_EQ(length, c.length) << c.end_word;
+    }
+  }
+}
+
+TEST_F(RangeTest, BlockEndRules) {
+  uint32_t end = 0;
+  ASSERT_EQ(parse_block_end("S", "2FFF", 0x1000, end), 1);
+  EXPECT_EQ(end, 0x2FFFu);
+  ASSERT_EQ(parse_block_end("S", "+10", 0x1000, end), 1);
+  EXPECT_EQ(end, 0x100Fu);
+  // +0 and a length that wraps past the top both put the end below the start.
+  EXPECT_EQ(parse_block_end("1000", "+0", 0x1000, end), 0);
+  EXPECT_STREQ(error_text(), "Parameter error. \"1000\" is greater than \"+0\" - Swap or revise.\n");
+  EXPECT_EQ(parse_block_end("FFFFF0", "+20", 0xFFFFF0, end), 0);
+  EXPECT_STREQ(error_text(), "Parameter error. \"FFFFF0\" is greater than \"+20\" - Swap or revise.\n");
+}
+
+TEST_F(RangeTest, BareHexWordsAreAddressesUnlessASymbolHasTheName) {
+  uint32_t address = 0;
+  uint8_t space = 0;
+  ASSERT_EQ(parse_memory_address("FFF0", address, space), 1);
+  EXPECT_EQ(address, 0xFFF0u);
+  EXPECT_EQ(space, SPACE_SD);
+  ASSERT_EQ(parse_memory_address("UP:ABC", address, space), 1);
+  EXPECT_EQ(address, 0xABCu);
+  EXPECT_EQ(space, SPACE_UP);
+  EXPECT_EQ(parse_memory_address("FFG0", address, space), 0);
+  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFG0\" - Check spelling.\n");
+
+  value_symbol_lookup = [](const char* name, uint32_t& a, uint8_t& s) -> int16_t {
+    if (std::string(name) != "BEEF") return 0;
+    a = 0x4000;
+    s = SPACE_UP;
+    return 1;
+  };
+  ASSERT_EQ(parse_memory_address("BEEF", address, space), 1);
+  value_symbol_lookup = nullptr;
+  EXPECT_EQ(address, 0x4000u);
+  EXPECT_EQ(space, SPACE_UP);
+}
+
+TEST_F(RangeTest, QualifiersComeFirstAndUnknownOnesAreNamed) {
+  CommandWords words;
+  split_command_words("FILL /B/NOV/L 1000 /W", words);
+  QualifierSettings q;
+  int16_t next = 0;
+  ASSERT_EQ(parse_qualifiers(words.count, words.words.data(), fill_qualifiers, q, next), 1);
+  EXPECT_EQ(q.unit_size, 4);  // the last size wins
+  EXPECT_TRUE(q.no_verify);
+  EXPECT_EQ(next, 4);
+  split_command_words("EXAMINE /NO 1000", words);
+  EXPECT_EQ(parse_qualifiers(words.count, words.words.data(), examine_qualifiers, q, next), 1);
+  EXPECT_TRUE(q.no_verify) << "NO abbreviates NOVERIFY; NOREAD needs NOR";
+  EXPECT_FALSE(q.no_read);
+  split_command_words("SEARCH /SYMBOL 1000", words);
+  EXPECT_EQ(parse_qualifiers(words.count, words.words.data(), search_qualifiers, q, next), 0);
+  EXPECT_STREQ(error_text(), "Qualifier \"SYMBOL\" is incorrect - Check syntax.\n");
+}
+
+}  // namespace
