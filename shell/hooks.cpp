@@ -1,12 +1,14 @@
 #include "shell/hooks.h"
 
 #include "asm68k/asm_symbols.h"
+#include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_names.h"
 #include "target/board.h"
 #include "target/commands.h"
+#include "target/run_engine.h"
 #include "target/startup.h"
 #include "target/target_access.h"
 
@@ -18,6 +20,7 @@ void hook_install_command_handlers() {
   install_target_interface_commands();
   install_symbol_commands();
   install_memory_commands();
+  install_run_commands();
   connect_asm_symbol_table();
 }
 
@@ -28,9 +31,7 @@ void hook_init_expanded_memory() {}
 void hook_release_expanded_memory() {}
 
 int16_t hook_poll_break(std::string& command, std::string& report) {
-  command.clear();
-  report.clear();
-  return 0;
+  return poll_break_for_main_loop(command, report);
 }
 
 bool hook_poll_target_power(std::string& message) { return poll_target_power(message); }
@@ -52,6 +53,6 @@ std::string hook_string_variable(int16_t, int) { return {}; }
 
 int32_t hook_number_variable(int16_t, int) { return 0; }
 
-std::string hook_event_name() { return {}; }
+std::string hook_event_name() { return event_name(); }
 
 bool hook_symbol_by_number(uint32_t number, std::string& text) { return symbol_text_by_number(number, text); }
