@@ -1,0 +1,211 @@
+// cpurun IMAGE [--cpu=68010] [--observers]
+//
+// Loads a flat binary image at address 0 into 16 MB of RAM on the bare core,
+// takes the reset vectors and runs until the CPU stops (STOP or a halt), then
+// prints the result register and the speed:
+//   D0=XXXXXXXX instructions=N clocks=N seconds=S mips=M
+// With --observers every bus cycle also does the work the simulated board
+// does per cycle: the memory map lookup, the four event channels (4-bit mask
+// tables), the event-trace and trace-memory stores and the coverage update.
+// CPURUN_STATS=1 in the environment adds the bus cycle count on stderr.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "sim/cpu/cpu.h"
+
+namespace {
+
+constexpr uint32_t kRamSize = 1u << 24;
+
+// Plain RAM, kept as 16-bit words (byte-typed stores would make the compiler
+// assume they alias the CPU state and reload it after every write).
+struct RamBus {
+  std::vector<uint16_t> mem = std::vector<uint16_t>(kRamSize / 2, 0);
+
+  static uint16_t lanes(uint16_t w, unsigned acc) {
+    return uint16_t(w & ((acc & m68k::ACC_UDS ? 0xFF00 : 0) | (acc & m68k::ACC_LDS ? 0x00FF : 0)));
+  }
+  static void store(uint16_t& w, unsigned acc, uint16_t v) {
+    if ((acc & m68k::ACC_WORD) == m68k::ACC_WORD)
+      w = v;
+    else if (acc & m68k::ACC_UDS)
+      w = uint16_t((w & 0x00FF) | (v & 0xFF00));
+    else
+      w = uint16_t((w & 0xFF00) | (v & 0x00FF));
+  }
+  uint16_t read(m68k::CpuState&, uint32_t a, unsigned, unsigned acc) {
+    return lanes(mem[(a >> 1) & 0x7FFFFF], acc);
+  }
+  void write(m68k::CpuState&, uint32_t a, unsigned, unsigned acc, uint16_t v) {
+    store(mem[(a >> 1) & 0x7FFFFF], acc, v);
+  }
+};
+
+// RAM plus a model of the board's per-cycle observers, laid out the way the
+// board keeps them: one map entry per page, the event channels as 4-bit mask
+// tables, both trace buffers as rings of packed 64-bit frames fed from one
+// cycle counter, coverage as bit words.
+struct ObserverBus : RamBus {
+  // Memory map: 4096 pages of 4 KB in each of 4 spaces (UD UP SD SP). An
+  // entry is block << 2 | attribute (0 none, 1 read-only, 2 read-write,
+  // 3 user/target).
+  uint16_t map[4][4096];
+  // Event channels: each entry is the mask of the channels (bit n = channel
+  // n) that accept the value; a cycle hits where all four agree.
+  uint8_t ch_address[65536];
+  uint8_t ch_page[256];
+  uint8_t ch_data[65536];
+  uint8_t ch_qualifier[256];  // function code, direction, current hit state
+  uint32_t data_compare = 0;  // channels whose data table is in use
+  uint32_t last_match = 0;    // match result of the previous cycle
+  uint32_t hit_state = 0;     // channels that have hit since the run started
+  uint32_t hits = 0;
+  uint32_t cycles = 0;        // bus cycles recorded: write pointer of both rings
+  // (Wrapped in a struct so the compiler can tell these stores from the CPU's
+  // own 64-bit and 32-bit fields.)
+  struct Frame {
+    uint64_t bits;
+  };
+  Frame event_ring[2048];  // address, data, status, previous cycle's match
+  Frame trace[8192];       // address, data, cycle type, channel bits (active low)
+  // Coverage: unit mask per (function code, 64 KB page); one bit per unit per
+  // word of a page.
+  uint8_t unit_map[8][256];
+  struct CoverageWord {
+    uint32_t bits;
+  };
+  CoverageWord coverage[32768];
+
+  ObserverBus() {
+    for (auto& space : map)
+      for (unsigned p = 0; p < 4096; p++) space[p] = uint16_t(p << 2 | 2);
+    // A typical set-up: channel 0 on an execution address, channel 1 on a
+    // data word, channels 2 and 3 on a range; data don't care, all spaces.
+    memset(ch_address, 0, sizeof ch_address);
+    ch_address[0x0400] = 0x01;
+    ch_address[0x8000] = 0x02;
+    for (unsigned a = 0xF000; a < 0xF100; a++) ch_address[a] = 0x0C;
+    memset(ch_page, 0x0F, sizeof ch_page);
+    memset(ch_data, 0x0F, sizeof ch_data);
+    memset(ch_qualifier, 0x0F, sizeof ch_qualifier);
+    memset(unit_map, 0x01, sizeof unit_map);
+    memset(coverage, 0, sizeof coverage);
+    memset(event_ring, 0, sizeof event_ring);
+    memset(trace, 0, sizeof trace);
+  }
+
+  static unsigned space_of(unsigned fc) { return ((fc & 4) >> 1) | ((fc & 2) >> 1); }
+
+  // Map lookup: the physical address, or a bus error on an unmapped page.
+  __attribute__((always_inline)) uint32_t translate(m68k::CpuState& cpu, uint32_t a, unsigned fc) {
+    uint16_t e = map[space_of(fc)][a >> 12];
+    if ((e & 3) == 0) [[unlikely]]
+      cpu.bus_error();
+    return uint32_t(e >> 2) << 12 | (a & 0xFFF);
+  }
+
+  // The channels, the two trace stores and coverage for one cycle.
+  __attribute__((always_inline)) void observe(uint32_t a, unsigned fc, unsigned acc, uint16_t data,
+                                              unsigned dir) {
+    unsigned q = (fc << 5) | (dir << 4) | hit_state;
+    // A channel's data table counts only while its data compare is on.
+    uint32_t dm = 0x0F;
+    if (data_compare) dm = ch_data[data] | (~data_compare & 0x0F);
+    uint32_t m = ch_address[a & 0xFFFF] & ch_page[(a >> 16) & 0xFF] & dm & ch_qualifier[q & 0xFF];
+    if (m) [[unlikely]] {
+      hits++;
+      hit_state |= m;
+    }
+    uint32_t n = cycles++;
+    uint64_t status = fc | (dir << 3) | ((acc & 3) << 4);
+    uint64_t frame = a | uint64_t(data) << 24 | status << 40;
+    event_ring[n & 2047].bits = frame | uint64_t(last_match) << 48;
+    trace[n & 8191].bits = frame | uint64_t(~m & 0x0F) << 48;
+    last_match = m;
+    coverage[(a >> 1) & 0x7FFF].bits |= unit_map[fc][(a >> 16) & 0xFF];
+  }
+
+  __attribute__((always_inline)) uint16_t read(m68k::CpuState& cpu, uint32_t a, unsigned fc,
+                                               unsigned acc) {
+    uint32_t phys = translate(cpu, a, fc);
+    uint16_t v = lanes(mem[(phys >> 1) & 0x7FFFFF], acc);
+    observe(a, fc, acc, v, 1);
+    return v;
+  }
+  __attribute__((always_inline)) void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
+                                            unsigned acc, uint16_t v) {
+    uint32_t phys = translate(cpu, a, fc);
+    observe(a, fc, acc, v, 0);
+    store(mem[(phys >> 1) & 0x7FFFFF], acc, v);
+  }
+};
+
+template <class Bus>
+int run(Bus& bus, const std::vector<uint8_t>& image, m68k::Model model) {
+  for (size_t i = 0; i < image.size(); i++) {
+    uint16_t& w = bus.mem[i >> 1];
+    w = (i & 1) ? uint16_t((w & 0xFF00) | image[i]) : uint16_t((w & 0x00FF) | (image[i] << 8));
+  }
+  m68k::Cpu<Bus> cpu(bus, model);
+  auto t0 = std::chrono::steady_clock::now();
+  cpu.reset();
+  for (;;) {
+    m68k::RunResult r = cpu.run(uint64_t(1) << 26);
+    if (r == m68k::RESULT_STOPPED || r == m68k::RESULT_HALTED || r == m68k::RESULT_HUNG) break;
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  double secs = std::chrono::duration<double>(t1 - t0).count();
+  printf("D0=%08X instructions=%llu clocks=%llu seconds=%.3f mips=%.1f\n", cpu.d[0],
+         (unsigned long long)cpu.instructions, (unsigned long long)cpu.clocks, secs,
+         secs > 0 ? double(cpu.instructions) / secs / 1e6 : 0.0);
+  return cpu.state == m68k::RUN_HALTED ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* path = nullptr;
+  bool observers = false;
+  m68k::Model model = m68k::Model::MC68000;
+  for (int i = 1; i < argc; i++) {
+    if (!strcmp(argv[i], "--observers"))
+      observers = true;
+    else if (!strcmp(argv[i], "--cpu=68010"))
+      model = m68k::Model::MC68010;
+    else if (!strcmp(argv[i], "--cpu=68000"))
+      model = m68k::Model::MC68000;
+    else if (argv[i][0] != '-' && !path)
+      path = argv[i];
+    else {
+      fprintf(stderr, "usage: cpurun IMAGE [--cpu=68010] [--observers]\n");
+      return 2;
+    }
+  }
+  if (!path) {
+    fprintf(stderr, "usage: cpurun IMAGE [--cpu=68010] [--observers]\n");
+    return 2;
+  }
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "cpurun: cannot open %s\n", path);
+    return 2;
+  }
+  std::vector<uint8_t> image(kRamSize);
+  size_t n = fread(image.data(), 1, kRamSize, f);
+  fclose(f);
+  image.resize(n);
+  if (observers) {
+    auto* bus = new ObserverBus;
+    int rc = run(*bus, image, model);
+    if (getenv("CPURUN_STATS"))
+      fprintf(stderr, "bus cycles=%u channel hits=%u\n", bus->cycles, bus->hits);
+    delete bus;
+    return rc;
+  }
+  RamBus bus;
+  return run(bus, image, model);
+}
