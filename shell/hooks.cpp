@@ -1,5 +1,6 @@
 #include "shell/hooks.h"
 
+#include "asm68k/asm_commands.h"
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
@@ -22,6 +23,7 @@ void hook_install_command_handlers() {
   install_memory_commands();
   install_run_commands();
   connect_asm_symbol_table();
+  install_asm_commands();
 }
 
 void hook_load_startup_macros(const std::string&) {}

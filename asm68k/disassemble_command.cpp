@@ -1,0 +1,164 @@
+// DISASSEMBLE [address [end | +count]]
+//
+// Lists target memory as instructions, one line each: the address, the
+// instruction words, the symbol at the address and the instruction text.
+// Count mode shows a number of instructions (10 by default), range mode
+// every instruction that starts between two addresses. A DISASSEMBLE
+// without an address goes on after the last instruction shown.
+#include <cstring>
+#include <string>
+
+#include "asm68k/asm_commands.h"
+#include "asm68k/listing.h"
+#include "shell/address.h"
+#include "shell/console.h"
+#include "shell/dispatch.h"
+#include "shell/errors.h"
+#include "shell/keywords.h"
+#include "shell/line_editor.h"
+#include "shell/tokenizer.h"
+#include "shell/values.h"
+#include "symbols/symbol_display.h"
+#include "symbols/symbol_names.h"
+#include "target/board.h"
+#include "target/target_access.h"
+
+DisassemblePosition disassemble_position;
+int16_t (*disassemble_source_line)(const char* line_symbol) = nullptr;
+
+namespace {
+
+constexpr int16_t ERR_SYNTAX = -4;
+constexpr int16_t ERR_NO_PARAMETER = -5;
+constexpr int16_t ERR_GREATER = -7;
+constexpr uint32_t DEFAULT_COUNT = 10;
+
+bool all_hex_digits(const char* text) {
+  if (!*text) return false;
+  for (const char* p = text; *p; ++p)
+    if (!is_hex_digit(*p)) return false;
+  return true;
+}
+
+// "FFF0" -> "0FFF0H", keeping an "XX:" prefix in front; empty when the word
+// is not a bare run of hex digits.
+std::string as_hex_number(const char* word) {
+  const char* colon = std::strchr(word, ':');
+  const char* digits = colon ? colon + 1 : word;
+  if (!all_hex_digits(digits)) return {};
+  std::string text(word, static_cast<size_t>(digits - word));
+  text += '0';
+  text += digits;
+  text += 'H';
+  return text;
+}
+
+// parse_address with the hex-number fallback; on failure the error of the
+// word as typed is the one left pending.
+int16_t parse_with_fallback(const char* word, uint32_t& address, uint8_t& space) {
+  if (parse_address(word, address, space)) return 1;
+  std::string number = as_hex_number(word);
+  if (!number.empty() && parse_address(number.c_str(), address, space)) return 1;
+  if (!number.empty()) parse_address(word, address, space);  // its own error again
+  return 0;
+}
+
+struct Listing {
+  uint8_t space = 0;
+};
+
+uint16_t read_words(void* context, uint16_t space, uint32_t address, uint16_t count, uint16_t* buffer) {
+  (void)context;
+  return static_cast<uint16_t>(
+      read_memory(static_cast<uint8_t>(space), address, count, 2, buffer, force_setting));
+}
+
+int16_t show_line(void* context, const ListingLine& line) {
+  const Listing& listing = *static_cast<const Listing*>(context);
+  // Whatever happens to the rest of the line, the position after this
+  // instruction is where the next DISASSEMBLE starts.
+  disassemble_position.address = (line.address + 2u * line.length) & 0xFFFFFF;
+  disassemble_position.space = listing.space;
+
+  if (disassemble_source_line) {
+    const char* source = line_symbol_at(line.address);
+    if (source && !disassemble_source_line(source)) return 0;
+  }
+
+  std::string text;
+  format_address(text, line.address, listing.space);
+  text += ' ';
+  text += format_listing_words(line);
+  if (line.complete) {
+    text += ' ';
+    text += format_symbol_column(symbol_name_at(line.address), 1);
+    text += ' ';
+    text += *line.text;
+  }
+  text += '\n';
+  return put_text(text.c_str());
+}
+
+}  // namespace
+
+int16_t parse_code_address(const char* word, uint32_t& address, uint8_t& space) {
+  if (!parse_with_fallback(word, address, space)) return 0;
+  address &= 0xFFFFFF;
+  space = settle_program_space(space);
+  return 1;
+}
+
+int16_t disassemble_command(int16_t count, char** words) {
+  if (count > 3) return report_error(ERR_SYNTAX);
+
+  uint32_t start = 0;
+  uint8_t space = 0;
+  if (count < 2 || words[1][0] == '\0') {
+    start = disassemble_position.address & 0xFFFFFF;
+    space = settle_program_space(disassemble_position.space);
+  } else if (!parse_code_address(words[1], start, space)) {
+    return report_error(0);
+  }
+
+  bool range = false;
+  uint32_t end = 0;
+  uint32_t instructions = DEFAULT_COUNT;
+  if (count == 3) {
+    const char* second = words[2];
+    if (second[0] == '+') {
+      if (!second[1]) return report_error(ERR_NO_PARAMETER, second);
+      if (!parse_decimal(second + 1, instructions)) return report_error(0);
+      if (instructions == 0) return report_error(ERR_NO_PARAMETER, second);
+    } else {
+      uint8_t end_space = 0;
+      if (!parse_with_fallback(second, end, end_space)) return report_error(0);
+      end &= 0xFFFFFF;
+      if (end < start) return report_error(ERR_GREATER, words[1], second);
+      range = true;
+    }
+  }
+
+  Listing listing;
+  listing.space = space;
+  ListingIo io{read_words, show_line, &listing};
+  const uint16_t processor = cpu_is_68010 ? 1 : 0;
+  uint32_t next = 0;
+  ListingResult result = range ? list_range(io, space, start, end, processor, &next)
+                               : list_count(io, space, start, instructions, processor, &next);
+  switch (result) {
+    case LISTING_DONE: return 1;
+    case LISTING_STOPPED: return 0;  // the user stopped the listing: no message
+    default: return report_error(0);
+  }
+}
+
+void install_asm_commands() {
+  install_target_handler(ICE_DISASSEMBLE, disassemble_command);
+  install_target_handler(ICE_ASSEMBLE, assemble_command);
+}
+
+void reset_asm_commands() {
+  disassemble_position = DisassemblePosition{};
+  disassemble_source_line = nullptr;
+  assemble_line_reader = read_input_line;
+}
