@@ -3,6 +3,13 @@
 // RW to emulation memory, US to the target, NO to nothing), applies write
 // protection, guarded access, the bus timeout and the wait states, and hands
 // the cycle to the analysis units.  Straight code and table lookups only.
+//
+// The common cycle is a plain memory access: the page's precomputed route
+// (SimBoard::route) gives the host address of the memory behind it, and the
+// analysis units' straight line follows, all inlined into the CPU's
+// instruction handlers.  Everything else (RO writes, NO pages, missing
+// memory, BERR, auto-wait, the reset vector fetch) takes the full routing,
+// kept out of line.
 #pragma once
 
 #include "sim/board/memory_system.h"
@@ -58,7 +65,56 @@ struct BoardBus {
     if (r == BUS_ERROR || r == BUS_TIMEOUT || r == BUS_HANG) cpu.bus_error();
   }
 
-  uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access) {
+  // The route of a user cycle: the host address of its page when the cycle
+  // is a plain memory access (see SimBoard::route), else null.
+  BOARD_CYCLE_INLINE static const PageRoute& route_of(uint32_t address, unsigned fc) {
+    return g_sim_board.route[(fc & 7) * MAP_PAGES + ((address >> 12) & (MAP_PAGES - 1))];
+  }
+
+  // The analysis units' view of the cycle.  The bus has no A0: a byte on the
+  // lower strobe alone is the odd byte (with the strobes known at the call
+  // site this is a single AND).
+  BOARD_CYCLE_INLINE uint8_t observe(m68k::CpuState& cpu, uint32_t address, uint16_t data,
+                                         unsigned fc, uint8_t kind, unsigned access) {
+    const unsigned lanes = access & 3;
+    address = (address & 0xFFFFFEu) | (lanes == LANE_LOWER ? 1u : 0u);
+    return analysis_bus_cycle(address, data, fc & 7, kind, lanes,
+                              (access & m68k::ACC_FETCH) ? 1 : 0,
+                              [this, &cpu] { return time_base + cpu.clocks; });
+  }
+
+  // One bus cycle.  The common one, a user cycle on a page with a fast
+  // route, is a load from the route and the analysis units' straight line;
+  // the rest takes the full routing out of line.
+  BOARD_CYCLE_INLINE uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                       unsigned access) {
+    const uint8_t* page = route_of(address, fc).read;
+    if (!page || !user) [[unlikely]]
+      return read_routed(cpu, address, fc, access);
+    const uint8_t* p = page + (address & 0xFFE);
+    const uint16_t data = uint16_t(p[0] << 8 | p[1]);
+    if (observe(cpu, address, data, fc,
+                (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access)) [[unlikely]]
+      cpu.request_stop();
+    return data;
+  }
+
+  BOARD_CYCLE_INLINE void write(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                    unsigned access, uint16_t data) {
+    uint8_t* page = route_of(address, fc).write;
+    if (!page || !user) [[unlikely]]
+      return write_routed(cpu, address, fc, access, data);
+    uint8_t* p = page + (address & 0xFFE);
+    if (access & m68k::ACC_UDS) p[0] = uint8_t(data >> 8);
+    if (access & m68k::ACC_LDS) p[1] = uint8_t(data);
+    if (observe(cpu, address, data, fc,
+                (access & m68k::ACC_RMW) ? CYCLE_RMW_WRITE : CYCLE_WRITE, access)) [[unlikely]]
+      cpu.request_stop();
+  }
+
+  // The full routing by the map RAM.
+  [[gnu::noinline]] uint16_t read_routed(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                         unsigned access) {
     uint16_t data = 0xFFFF;
     if (!user) [[unlikely]] {
       monitor_answer(cpu, memory_monitor_read(uint8_t(fc), address & ~1u, 2, data));
@@ -83,7 +139,8 @@ struct BoardBus {
     return data;
   }
 
-  void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access, uint16_t data) {
+  [[gnu::noinline]] void write_routed(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                      unsigned access, uint16_t data) {
     if (!user) [[unlikely]] {
       monitor_answer(cpu, memory_monitor_write(uint8_t(fc), address & ~1u, 2, data));
       return;

@@ -12,10 +12,89 @@
 // and its cycles are never seen by the analysis units.
 #include "sim/board/memory_system.h"
 
+namespace {
+
+// The function codes of each map space (UD, UP, SD, SP).
+constexpr uint8_t FC_OF_SPACE[4] = {1, 2, 5, 6};
+
+// The target region holding all of [first, first + BLOCK_BYTES), provided no
+// other region holds any byte of it (then the page is left to the full
+// routing, which decides region by region).
+TargetRegion* target_page_region(TargetModel& t, uint32_t first) {
+  TargetRegion* found = nullptr;
+  for (TargetRegion& r : t.regions) {
+    const uint64_t lo = r.base, hi = uint64_t(r.base) + r.size;  // [lo, hi)
+    if (hi <= first || lo >= uint64_t(first) + BLOCK_BYTES) continue;  // disjoint
+    if (found || lo > first || hi < uint64_t(first) + BLOCK_BYTES) return nullptr;
+    found = &r;
+  }
+  return found;
+}
+
+// The fast route of a target (US) page.
+PageRoute target_route(uint32_t page) {
+  TargetModel& t = g_sim_board.target;
+  PageRoute r;
+  if (!t.powered || control_target_berr()) return r;
+  const uint32_t address = page * BLOCK_BYTES;
+  TargetRegion* region = target_page_region(t, address);
+  if (!region) return r;
+  r.read = region->bytes.data() + (address - region->base);
+  if (!region->rom) r.write = r.read;
+  return r;
+}
+
+// The fast route of a map entry; `us` is the page's target route.
+PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
+  SimBoard& b = g_sim_board;
+  PageRoute r;
+  switch (e & 3) {
+    case ATTR_RO:
+    case ATTR_RW:
+      // A missing block floats; auto-wait and BERR sampling add work.
+      if (!emem_present(e)) break;
+      if ((b.emsel & EMSEL_I_AUTOWAIT) && (b.waitctl & 7)) break;
+      if ((b.emsel & EMSEL_F_BERR) && control_target_berr()) break;
+      r.read = &b.emem[(uint32_t(e) >> 2) * BLOCK_BYTES];
+      if ((e & 3) == ATTR_RW) r.write = r.read;
+      break;
+    case ATTR_NO:
+      break;
+    default:
+      r = us;
+      break;
+  }
+  return r;
+}
+
+}  // namespace
+
+void memory_route_all() {
+  SimBoard& b = g_sim_board;
+  for (uint32_t page = 0; page < MAP_PAGES; ++page) {
+    const PageRoute us = target_route(page);
+    for (unsigned fc = 0; fc < 8; ++fc) {
+      // The function codes outside the map's four spaces go to the target.
+      const uint8_t space = map_space_of_fc(fc);
+      b.route[fc * MAP_PAGES + page] =
+          space == 0xFF ? us : route_of_entry(b.map[space * MAP_PAGES + page], us);
+    }
+  }
+}
+
+void memory_route_space_page(uint32_t space, uint32_t page) {
+  SimBoard& b = g_sim_board;
+  space &= 3;
+  page &= MAP_PAGES - 1;
+  b.route[FC_OF_SPACE[space] * MAP_PAGES + page] =
+      route_of_entry(b.map[space * MAP_PAGES + page], target_route(page));
+}
+
 void memory_reset_map() {
   SimBoard& b = g_sim_board;
   b.map.fill(ATTR_US);
   b.mapctl = b.mappgl = b.mappgh = b.mapblk = 0;
+  memory_route_all();
 }
 
 void memory_write_mapattr(uint8_t value) {
@@ -25,6 +104,7 @@ void memory_write_mapattr(uint8_t value) {
   uint32_t page = b.mappgl | uint32_t(b.mappgh & 0x0F) << 8;
   uint32_t space = (b.mappgh >> 4) & 3;
   b.map[space * MAP_PAGES + page] = uint16_t((value & 3) | (b.mapblk & 0x7F) << 2);
+  memory_route_space_page(space, page);
 }
 
 namespace {

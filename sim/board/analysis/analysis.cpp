@@ -13,7 +13,7 @@ void emuctl_written(AnalysisUnits& a, uint8_t value) {
   if (latch && !a.adrlatch) {
     // Freeze the address of the cycle on the bus: the last user cycle, which
     // is also the newest event-trace frame.
-    const TraceFrame& f = a.tr.ev[(a.tr.ev_pointer - 1) & EVTRACE_MASK];
+    const TraceFrame f = unpack_frame(a.tr.ev[(a.tr.ev_pointer - 1) & EVTRACE_MASK]);
     a.latched_address = f.address;
     a.latched_fc = f.status & 7;
   }
@@ -22,7 +22,7 @@ void emuctl_written(AnalysisUnits& a, uint8_t value) {
 }
 
 uint8_t latch_in(const AnalysisUnits& a, uint16_t port) {
-  const TraceFrame& live = a.tr.ev[(a.tr.ev_pointer - 1) & EVTRACE_MASK];
+  const TraceFrame live = unpack_frame(a.tr.ev[(a.tr.ev_pointer - 1) & EVTRACE_MASK]);
   const uint32_t address = a.adrlatch ? a.latched_address : live.address;
   const uint8_t fc = a.adrlatch ? a.latched_fc : static_cast<uint8_t>(live.status & 7);
   switch (port) {
@@ -92,6 +92,7 @@ void analysis_run_started(uint64_t now, bool continuing) {
   time_advance(a, now);
   a.running = true;
   trace_run_started(a.tr, continuing);
+  analysis_refresh_fast(a);
 }
 
 void analysis_run_stopped(uint64_t now) {
@@ -99,6 +100,7 @@ void analysis_run_stopped(uint64_t now) {
   time_advance(a, now);
   a.running = false;
   trace_run_stopped(a.tr);
+  analysis_refresh_fast(a);
 }
 
 // EMUSTAT shows the hits of break-enabled channels only: the host reads any

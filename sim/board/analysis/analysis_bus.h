@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// The per-cycle path is forced inline into the CPU's instruction handlers,
+// except in sanitizer builds: there every handler's instrumented copy of it
+// would make the core's translation unit too big to compile in reasonable
+// memory, and speed is of no interest.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+#define BOARD_CYCLE_INLINE inline
+#else
+#define BOARD_CYCLE_INLINE [[gnu::always_inline]] inline
+#endif
+
 // One user-program bus cycle, as the board sees it.
 struct BoardCycle {
   uint32_t address;  // 24-bit

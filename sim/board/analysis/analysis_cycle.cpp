@@ -7,8 +7,8 @@ namespace {
 inline void evtrace_store(TraceMemory& tr, const TraceFrame& f, uint8_t next_flags) {
   if (!tr.hold) {
     TraceFrame e = f;
-    e.flags = tr.ev_pending;  // the match result of the cycle before
-    tr.ev[tr.ev_pointer] = e;
+    e.flags = static_cast<uint8_t>(tr.ev_pending);  // the match result of the cycle before
+    tr.ev[tr.ev_pointer] = pack_frame(e);
     tr.ev_pointer = static_cast<uint16_t>((tr.ev_pointer + 1) & EVTRACE_MASK);
     if (tr.ev_pointer == 0) tr.ev_wrapped = true;
   }

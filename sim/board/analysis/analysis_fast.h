@@ -1,12 +1,11 @@
 // The per-cycle entry of the analysis units, inline so that the board's bus
-// interface pays no call for the common cycle: no channel hit, traces not
-// held. That cycle costs the four table lookups and AND of the channels, one
-// event-trace frame, one trace-memory frame while recording and one coverage
-// lookup. Anything else goes to analysis_cycle_slow.
+// interface pays no call for the common cycle: no channel's tables accept it,
+// traces not held. That cycle costs three table lookups and an AND for the
+// channels (the qualifier, size and arming masks are folded into one table
+// whenever one of them changes), one event-trace frame, one trace-memory
+// frame while recording and one coverage OR. Anything else goes to
+// analysis_cycle_slow.
 #pragma once
-
-#include <bit>
-#include <cstring>
 
 #include "sim/board/analysis/analysis_units.h"
 
@@ -65,19 +64,9 @@ inline CycleView view_cycle(const EventChannels& ch, const BoardCycle& cycle) {
   return v;
 }
 
-// A frame as one 64-bit value in the layout of TraceFrame (address, data,
-// status, flags from the lowest byte up), so that it is stored at once.
-inline uint64_t frame_bits(uint32_t address, uint16_t data, uint8_t status) {
-  return uint64_t{address} | (uint64_t{data} << 32) | (uint64_t{status} << 48);
-}
-
-inline void store_frame(TraceFrame& f, uint64_t bits) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&f, &bits, sizeof bits);
-  } else {
-    f = TraceFrame{static_cast<uint32_t>(bits), static_cast<uint16_t>(bits >> 32),
-                   static_cast<uint8_t>(bits >> 48), static_cast<uint8_t>(bits >> 56)};
-  }
+// A frame as one packed word (see PackedFrame), flags left 0.
+inline PackedFrame frame_bits(uint32_t address, uint16_t data, uint8_t status) {
+  return PackedFrame{address} | (PackedFrame{data} << 32) | (PackedFrame{status} << 48);
 }
 
 inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
@@ -88,36 +77,68 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 
 }  // namespace analysis_detail
 
-[[gnu::always_inline]] inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now) {
+// One user-program cycle given as its parts, so that at a bus call site whose
+// kind and byte lanes are constants all that depends on them folds away. The
+// common cycle (no channel's tables accept it, traces not held, no external
+// edge or delayed hit flags pending) is a straight line: three table loads
+// and an AND for the channels, one frame store into each ring, one OR into
+// the coverage memory. Everything else takes analysis_cycle_slow, which
+// decides the cycle afresh.
+//
+// The cycle comes as the CPU puts it on the bus: `address` 24 bits, even for
+// a word, the byte's own address for a byte (odd exactly when the lower
+// strobe alone is driven); fc 0-7, kind and lanes 0-3. `now` is called for
+// the simulated time only when the slow path needs it.
+template <class Now>
+BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
+                                                        unsigned fc, unsigned kind,
+                                                        unsigned lanes, unsigned opfetch,
+                                                        Now now) {
   using namespace analysis_detail;
   AnalysisUnits& a = g_analysis;
-  const CycleView v = view_cycle(a.ch, cycle);
-  if (v.matched != 0 || a.slow_path) [[unlikely]]
-    return analysis_cycle_slow(cycle, now);
+  const EventChannels& ch = a.ch;
+  const unsigned qualifier = fc | kReadBit[kind] | (static_cast<unsigned>(ch.hits) << 4);
+  const uint8_t candidates =
+      static_cast<uint8_t>(ch.address_map[address & 0xFFFFu] & ch.page_table[address >> 16] &
+                           ch.qualifier_ok[lanes * 256 + qualifier]);
+  if ((candidates | static_cast<uint8_t>(a.slow_path)) != 0) [[unlikely]] {
+    const BoardCycle cycle{address, data, static_cast<uint8_t>(fc), static_cast<uint8_t>(kind),
+                           static_cast<uint8_t>(lanes), static_cast<uint8_t>(opfetch)};
+    return analysis_cycle_slow(cycle, now());
+  }
 
   TraceMemory& tr = a.tr;
-  // Locals first: the frame stores go through byte-typed memory, which the
-  // compiler must assume may alias every other field.
-  const uint64_t frame = frame_bits(v.address, cycle.data,
-                                    static_cast<uint8_t>(kStatus[v.kind * 4 + v.lanes] | v.fc));
+  // Off the slow path the delayed flags of the event trace are the idle ones
+  // (ev_pending == ev_idle, see analysis_refresh_fast): nothing to carry over.
+  const PackedFrame frame =
+      frame_bits(address, data, static_cast<uint8_t>(kStatus[kind * 4 + lanes] | fc));
   const unsigned ep = tr.ev_pointer;
-  const uint64_t pending = tr.ev_pending;  // the match result of the cycle before
-  const uint8_t idle = tr.ev_idle;
+  const PackedFrame idle = tr.ev_idle;
   const uint8_t state = tr.state;
   const unsigned ep_next = (ep + 1) & EVTRACE_MASK;
-  store_frame(tr.ev[ep], frame | (pending << 56));
+  const CoverageUnit& cov = a.cov;
+  const uint16_t units =
+      static_cast<uint16_t>(cov.unit_map[fc * 256u + (address >> 16)] & cov.status_ok[qualifier]);
+  tr.ev[ep] = frame | (idle << FRAME_FLAGS_SHIFT);
   tr.ev_pointer = static_cast<uint16_t>(ep_next);
-  tr.ev_pending = idle;
   if (ep_next == 0) [[unlikely]] tr.ev_wrapped = true;
   uint8_t result = 0;
   if (state >= REC_RECORDING) {
     const unsigned p = tr.pointer;
     const unsigned p_next = (p + 1) & TRACE_MASK;
-    store_frame(tr.frame[p], frame | (uint64_t{0x0F} << 56));
+    tr.frame[p] = frame | (PackedFrame{0x0F} << FRAME_FLAGS_SHIFT);
     tr.pointer = static_cast<uint16_t>(p_next);
     if (p_next == 0 || p_next == tr.start || state == REC_POST_TRIGGER) [[unlikely]]
       result = trace_after_write(tr);
   }
-  coverage_cycle(a.cov, v);
+  a.cov.memory[(address & 0xFFFFu) >> 1] |= units;
   return result;
+}
+
+inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now) {
+  const unsigned lanes = cycle.lanes & 3u;
+  // The bus has no A0: a byte on the lower strobe alone is the odd byte.
+  const uint32_t address = (cycle.address & 0xFFFFFEu) | (lanes == LANE_LOWER ? 1u : 0u);
+  return analysis_bus_cycle(address, cycle.data, cycle.fc & 7u, cycle.kind & 3u, lanes,
+                            cycle.opfetch, [now] { return now; });
 }

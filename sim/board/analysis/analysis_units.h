@@ -25,7 +25,24 @@ struct TraceFrame {
   uint8_t status;
   uint8_t flags;
 };
-static_assert(sizeof(TraceFrame) == 8, "a frame is stored as one 64-bit word");
+
+// The trace rings keep each frame packed into one 64-bit word (address in
+// bits 0-31, data 32-47, status 48-55, flags 56-63), so that the per-cycle
+// store is a single word store, and one of a type the compiler knows cannot
+// alias the CPU's state (a byte-typed store could alias anything, and every
+// register of the CPU would have to be reloaded after it).
+using PackedFrame = uint64_t;
+constexpr unsigned FRAME_FLAGS_SHIFT = 56;
+
+constexpr PackedFrame pack_frame(const TraceFrame& f) {
+  return PackedFrame{f.address} | (PackedFrame{f.data} << 32) | (PackedFrame{f.status} << 48) |
+         (PackedFrame{f.flags} << FRAME_FLAGS_SHIFT);
+}
+
+constexpr TraceFrame unpack_frame(PackedFrame w) {
+  return TraceFrame{static_cast<uint32_t>(w), static_cast<uint16_t>(w >> 32),
+                    static_cast<uint8_t>(w >> 48), static_cast<uint8_t>(w >> FRAME_FLAGS_SHIFT)};
+}
 
 constexpr uint8_t FRAME_TRIGGER_MARK = 0x10;
 constexpr uint8_t FRAME_PAUSE_MARK = 0x20;
@@ -76,6 +93,9 @@ struct EventChannels {
   std::array<uint8_t, 4> size_ok{};  // by byte lanes: channels whose size mode accepts
   uint8_t no_compare = 0x0F;         // channels that ignore the data table
   uint8_t static_ok = 0;             // armed, external, not held, not programming
+  // [lanes * 256 + qualifier index] = qualifier_table & size_ok & static_ok:
+  // everything of a cycle's match but its address and data, in one lookup.
+  std::array<uint8_t, 4 * 256> qualifier_ok{};
 
   uint8_t hits = 0;                  // latched hits since the last EVLATCH clear
   uint8_t break_hits = 0;            // the hits of break-enabled channels (EMUSTAT)
@@ -86,7 +106,7 @@ struct EventChannels {
 };
 
 struct TraceMemory {
-  std::array<TraceFrame, TRACE_FRAMES> frame{};
+  std::array<PackedFrame, TRACE_FRAMES> frame{};
   uint16_t index = 0;          // TRADRL/TRADRH: frame selected for reading
   uint16_t pointer = 2;        // write pointer: next frame written
   uint16_t start = 2;          // where the pointer started after the last clear
@@ -105,25 +125,27 @@ struct TraceMemory {
   uint8_t end_channels = 0;    // history end on channel n
 
   // Event trace.
-  std::array<TraceFrame, EVTRACE_FRAMES> ev{};
+  std::array<PackedFrame, EVTRACE_FRAMES> ev{};
   uint16_t ev_index = 0;       // TEADR
   uint16_t ev_pointer = 0;
   bool ev_wrapped = false;
-  uint8_t ev_pending = 0x0F;   // flags for the next frame (the one-cycle delay)
-  uint8_t ev_idle = 0x0F;      // ev_pending after a cycle without hits (mark included)
+  // (16-bit, not bytes: byte stores on the per-cycle path alias everything.)
+  uint16_t ev_pending = 0x0F;  // flags for the next frame (the one-cycle delay)
+  uint16_t ev_idle = 0x0F;     // ev_pending after a cycle without hits (mark included)
   bool ev_mark = false;        // a break channel has hit in this run
 };
 
 struct CoverageUnit {
   std::array<uint8_t, 256> status_table{};    // 0x0F when the status accepts, else 0
   std::array<uint8_t, 8 * 256> unit_map{};    // [fc * 256 + page] = unit mask
-  std::array<uint8_t, 32768> memory{};        // [address bits 1-15] = unit bits
+  std::array<uint16_t, 32768> memory{};       // [address bits 1-15] = unit bits (16-bit: see PackedFrame)
   uint8_t status_index = 0;   // 0x1A0
   uint16_t mem_address = 0;   // 0x1A2/0x1A3
   uint8_t map_page = 0;       // 0x1A4
   uint8_t map_fc = 0;         // 0x1A5
   uint8_t control = 0;        // 0x1A6
   uint8_t active = 0x0F;      // 0 in programming mode: the bus does not write
+  std::array<uint8_t, 256> status_ok{};  // status_table & active, kept in step
 };
 
 struct PerformanceUnit {
@@ -155,17 +177,19 @@ struct AnalysisUnits {
   uint8_t latched_fc = 0;
   bool adrlatch = false;
   bool running = false;
-  // Set while a cycle must take the full path: the traces are held or the
-  // external input has an edge not yet seen by a cycle.
+  // Set while a cycle must take the full path (see analysis_refresh_fast).
   bool slow_path = false;
 };
 
 // A frame was written since the last clear of the trace memory.
 inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
 
-// Keeps slow_path in step with the state it summarises.
+// Keeps slow_path in step with the state it summarises: the traces are held,
+// the external input has an edge no cycle has seen, or the event trace still
+// owes the next frame the hit flags of a cycle before.
 inline void analysis_refresh_fast(AnalysisUnits& a) {
-  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level;
+  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
+                a.tr.ev_pending != a.tr.ev_idle;
 }
 
 // The full treatment of one cycle: hits, pass counters, marks, starts and
@@ -190,7 +214,7 @@ uint8_t trace_after_write(TraceMemory& tr);
 // Stores one frame at the write pointer and advances it; the rare cases
 // (a wrap, the start position, counting the Length) go to trace_after_write.
 inline uint8_t trace_store(TraceMemory& tr, const TraceFrame& f) {
-  tr.frame[tr.pointer] = f;
+  tr.frame[tr.pointer] = pack_frame(f);
   tr.pointer = static_cast<uint16_t>((tr.pointer + 1) & TRACE_MASK);
   if (tr.pointer == 0 || tr.pointer == tr.start || tr.state == REC_POST_TRIGGER)
     return trace_after_write(tr);

@@ -7,19 +7,27 @@ namespace {
 
 bool programming(const CoverageUnit& cov) { return (cov.control & 0x80) != 0; }
 
+void refresh_status(CoverageUnit& cov) {
+  for (unsigned i = 0; i < 256; ++i) cov.status_ok[i] = cov.status_table[i] & cov.active;
+}
+
 }  // namespace
 
 void coverage_reset(CoverageUnit& cov) {
   cov = CoverageUnit{};
   cov.control = 0x0F;
   cov.active = 0x0F;
+  refresh_status(cov);
 }
 
 void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value) {
   switch (port) {
     case 0x1A0: cov.status_index = value; break;
     case 0x1A1:
-      if (programming(cov)) cov.status_table[cov.status_index] = (value & 1) ? 0x0F : 0;
+      if (programming(cov)) {
+        cov.status_table[cov.status_index] = (value & 1) ? 0x0F : 0;
+        cov.status_ok[cov.status_index] = cov.status_table[cov.status_index] & cov.active;
+      }
       break;
     case 0x1A2:
       cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0xFF00) | (value & 0xFE));
@@ -32,6 +40,7 @@ void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value) {
     case 0x1A6:
       cov.control = value;
       cov.active = programming(cov) ? 0 : 0x0F;
+      refresh_status(cov);
       break;
     case 0x1A7:
       // The coverage memory is four bits wide: one write sets all four units.
@@ -48,5 +57,5 @@ uint8_t coverage_in(CoverageUnit& cov, uint16_t port) {
   if (port != 0x1A0) return 0xFF;
   // Only the units selected (active low) in 0x1A6 answer.
   const uint8_t selected = static_cast<uint8_t>(~cov.control & 0x0F);
-  return cov.memory[cov.mem_address >> 1] & selected;
+  return static_cast<uint8_t>(cov.memory[cov.mem_address >> 1] & selected);
 }

@@ -24,11 +24,25 @@ void write_table_bit(EventChannels& ch, uint8_t value) {
   put(ch.page_table[ch.page_index], ch.select[1]);
   put(ch.data_table[ch.data_index], ch.select[2]);
   put(ch.qualifier_table[ch.qualifier_index], ch.select[3]);
+  // The one qualifier entry written; the bit ports write nothing else that
+  // qualifier_ok is made of.
+  for (unsigned lanes = 0; lanes < 4; ++lanes)
+    ch.qualifier_ok[lanes * 256 + ch.qualifier_index] =
+        ch.qualifier_table[ch.qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
+}
+
+void refresh_qualifier_ok(EventChannels& ch) {
+  for (unsigned lanes = 0; lanes < 4; ++lanes) {
+    const uint8_t keep = ch.size_ok[lanes] & ch.static_ok;
+    for (unsigned q = 0; q < 256; ++q) ch.qualifier_ok[lanes * 256 + q] = ch.qualifier_table[q] & keep;
+  }
 }
 
 }  // namespace
 
 void channels_update(EventChannels& ch) {
+  const std::array<uint8_t, 4> old_size_ok = ch.size_ok;
+  const uint8_t old_static_ok = ch.static_ok;
   uint8_t byte_ok = 0, word_ok = 0, armed = 0;
   for (unsigned n = 0; n < 4; ++n) {
     // Size mode: bit 0 turns the size check on, bit 1 asks for words.
@@ -60,12 +74,14 @@ void channels_update(EventChannels& ch) {
   const uint8_t ext_ok = static_cast<uint8_t>((ext ? 0x0F : 0) | (ch.ignore_external & 0x0F));
   const uint8_t held = ch.evlatch & 0x0F;
   ch.static_ok = programming(ch) ? 0 : static_cast<uint8_t>(armed & ext_ok & ~held & 0x0F);
+  if (ch.static_ok != old_static_ok || ch.size_ok != old_size_ok) refresh_qualifier_ok(ch);
 }
 
 void channels_reset(EventChannels& ch) {
   ch = EventChannels{};
   for (Pit8254& p : ch.pit) pit_reset(p);
   channels_update(ch);
+  refresh_qualifier_ok(ch);
 }
 
 uint8_t channels_pass(EventChannels& ch, uint8_t matched) {

@@ -23,7 +23,8 @@ uint32_t post_length(const TraceMemory& tr) { return 0x2001u - tr.length_reg; }
 
 // Recording (re)starts: the frame written last before the pause is marked.
 void begin_segment(TraceMemory& tr) {
-  if (trace_has_frames(tr)) tr.frame[(tr.pointer - 1) & TRACE_MASK].flags |= FRAME_PAUSE_MARK;
+  if (trace_has_frames(tr))
+    tr.frame[(tr.pointer - 1) & TRACE_MASK] |= PackedFrame{FRAME_PAUSE_MARK} << FRAME_FLAGS_SHIFT;
   tr.state = REC_RECORDING;
 }
 
@@ -104,8 +105,9 @@ void trace_run_stopped(TraceMemory& tr) {
   // one it describes. The stop supplies that cycle for the last one, so a
   // hit on the last cycle before the stop still shows in the event trace.
   if ((tr.ev_pending & 0x0F) != 0x0F && !tr.hold) {
-    TraceFrame closing{0, 0, 0x48, tr.ev_pending};  // type "other", no bus data
-    tr.ev[tr.ev_pointer] = closing;
+    // Type "other", no bus data.
+    const TraceFrame closing{0, 0, 0x48, static_cast<uint8_t>(tr.ev_pending)};
+    tr.ev[tr.ev_pointer] = pack_frame(closing);
     tr.ev_pointer = static_cast<uint16_t>((tr.ev_pointer + 1) & EVTRACE_MASK);
     if (tr.ev_pointer == 0) tr.ev_wrapped = true;
   }
@@ -146,8 +148,8 @@ void trace_out(TraceMemory& tr, uint16_t port, uint8_t value) {
 }
 
 uint8_t trace_in(TraceMemory& tr, uint16_t port) {
-  const TraceFrame& f = tr.frame[tr.index & TRACE_MASK];
-  const TraceFrame& e = tr.ev[tr.ev_index & EVTRACE_MASK];
+  const TraceFrame f = unpack_frame(tr.frame[tr.index & TRACE_MASK]);
+  const TraceFrame e = unpack_frame(tr.ev[tr.ev_index & EVTRACE_MASK]);
   switch (port) {
     case 0x182: return static_cast<uint8_t>(f.address);
     case 0x183: return static_cast<uint8_t>(f.address >> 8);
