@@ -4,6 +4,7 @@
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
 #include "symbols/symbol_names.h"
@@ -22,6 +23,7 @@ void hook_install_command_handlers() {
   install_symbol_commands();
   install_memory_commands();
   install_run_commands();
+  install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();
 }

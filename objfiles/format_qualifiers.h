@@ -1,0 +1,18 @@
+// The qualifiers of LOAD, SAVE and VERIFY: /INTEL, /MOTOROLA, /DUMP and
+// (LOAD only) /FAST, each with a one-letter minimum abbreviation. They stand
+// before the file names; the last format named wins.
+#pragma once
+#include <cstdint>
+
+#include "objfiles/object_record.h"
+
+struct ObjectCommandOptions {
+  uint16_t format = FORMAT_MOTOROLA;
+  bool fast = false;
+  int16_t first_argument = 1;  // index of the first word after the qualifiers
+};
+
+// Reads the qualifiers from words[1] on. Returns 1, or 0 with error -3
+// formatted for the first word that is no qualifier of the command (named
+// without its "/").
+int16_t read_format_qualifiers(int16_t count, char** words, bool allow_fast, ObjectCommandOptions& options);

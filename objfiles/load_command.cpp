@@ -1,0 +1,186 @@
+// LOAD: an optional event file, then an object file of records, symbol
+// lines and module lines; data goes into target memory through the
+// transfer buffer, symbols into the symbol table.
+#include <cstdio>
+#include <string>
+
+#include "objfiles/format_qualifiers.h"
+#include "objfiles/load_hooks.h"
+#include "objfiles/object_lines.h"
+#include "objfiles/objfile_commands.h"
+#include "objfiles/record_parsers.h"
+#include "objfiles/symbol_lines.h"
+#include "objfiles/transfer_buffer.h"
+#include "platform/files.h"
+#include "shell/address.h"
+#include "shell/console.h"
+#include "shell/errors.h"
+#include "shell/dispatch.h"
+#include "shell/keys.h"
+#include "shell/keywords.h"
+#include "symbols/symbol_load.h"
+#include "target/target_access.h"
+
+namespace {
+
+constexpr int16_t ERR_SYNTAX = -4;
+constexpr int16_t ERR_NO_RECORD = -39;
+constexpr int16_t ERR_OPEN = -90;
+constexpr int16_t ERR_CLOSE = -91;
+constexpr int16_t ERR_READ = -93;
+
+struct LoadTarget {
+  uint8_t space = SPACE_SP;
+};
+
+int16_t write_block(void* context, uint32_t address, const uint8_t* data, uint16_t count) {
+  const auto* target = static_cast<const LoadTarget*>(context);
+  return write_memory(target->space, address, count, 1, data, true, force_setting) == count ? 1 : 0;
+}
+
+// Prints the error a failed step left pending.
+void report_pending() {
+  if (error_pending()) report_error(0);
+}
+
+int16_t aborted() {
+  put_text("Aborted Loading\n");
+  return 0;
+}
+
+int16_t load_event_file(const std::string& name) {
+  FILE* file = open_host_file(name.c_str(), "r");
+  if (!file) return report_error(ERR_OPEN);
+  bool go_on = put_textf("Loading Event File \"%s\"\n", name.c_str()) != 0;
+  ObjectLine line;
+  while (go_on) {
+    if (!output_key_check(true)) {
+      go_on = false;
+      break;
+    }
+    if (!read_object_line(file, line)) break;
+    if (line.text[0] == '&' && !hook_load_event_line(line.c_str())) report_pending();
+  }
+  const bool read_failed = std::ferror(file) != 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!go_on) return aborted();
+  if (read_failed) return report_error(ERR_READ);
+  if (!closed) return report_error(ERR_CLOSE);
+  return 1;
+}
+
+int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& store) {
+  FILE* file = open_host_file(name.c_str(), "r");
+  if (!file) return report_error(ERR_OPEN);
+  bool ok = put_textf("Loading Object File \"%s\"\n", name.c_str()) != 0;
+  bool user_stopped = !ok;
+  bool handled = false;
+  bool at_end = false;
+  SymbolLineReader symbols;
+  symbols.sink = enter_symbol_into_table;
+  IntelSegmentState segments;
+  ObjectLine line;
+  ObjectRecord record;
+  while (ok) {
+    if (!output_key_check(true)) {
+      ok = false;
+      user_stopped = true;
+      break;
+    }
+    if (!read_object_line(file, line)) {
+      at_end = true;
+      break;
+    }
+    const char* text = line.c_str();
+    if (text[0] == ' ' || text[0] == '\t') {
+      handled = true;
+      if (!read_symbol_line(symbols, text)) {
+        report_pending();
+        // What was gathered before the failing line still goes to the target.
+        if (!flush_record_store(store)) report_pending();
+        ok = false;
+      }
+    } else if (text[0] == '$') {
+      handled = true;
+      read_module_line(symbols, text);
+    } else if (starts_record(format, text)) {
+      handled = true;
+      parse_record(format, text, record, segments);
+      if (!store_record(store, record)) {
+        report_pending();
+        ok = false;
+      }
+    }
+  }
+  if (user_stopped) {
+    if (!flush_record_store(store)) report_pending();
+    aborted();
+  } else if (ok && at_end && std::ferror(file)) {
+    // A read error is no end of file: keep what came before, then say so.
+    if (!flush_record_store(store)) report_pending();
+    report_error(ERR_READ);
+    ok = false;
+  } else if (ok && at_end) {
+    if (!handled) {
+      report_error(ERR_NO_RECORD);
+      ok = false;
+    } else {
+      ObjectRecord end;
+      end.kind = RECORD_END_OF_INPUT;
+      if (!store_record(store, end)) {
+        report_pending();
+        ok = false;
+      }
+    }
+  }
+  if (std::fclose(file) != 0 && ok) {
+    report_error(ERR_CLOSE);
+    ok = false;
+  }
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int16_t load_command(int16_t count, char** words) {
+  ObjectCommandOptions options;
+  if (!read_format_qualifiers(count, words, true, options)) return report_error(0);
+  const int16_t names = static_cast<int16_t>(count - options.first_argument);
+  if (names < 1 || names > 2) return report_error(ERR_SYNTAX);
+  const std::string object_name = object_file_name(words[options.first_argument], ".abs");
+  const std::string event_name = names == 2 ? object_file_name(words[options.first_argument + 1], ".evt") : "";
+
+  LoadTarget target;
+  target.space = resolve_space(SPACE_P);
+  RecordStore store;
+  store.sink = write_block;
+  store.context = &target;
+  reset_record_store(store);
+  begin_symbol_load(options.fast);
+
+  int16_t ok = 1;
+  if (!event_name.empty()) ok = load_event_file(event_name);
+  if (ok && !object_name.empty()) ok = load_object_file(object_name, options.format, store);
+  end_symbol_load();
+  if (!ok) return 0;
+
+  std::string text = "Completed Loading";
+  bool pc_set = true;
+  if (store.start_seen) {
+    std::string address;
+    format_address(address, store.start_address, target.space);
+    text += ". Start Address: ";
+    text += address;
+    // A failure of the PC write shows its error before the completion line.
+    pc_set = write_pc(store.start_address);
+  }
+  text += '\n';
+  put_text(text.c_str());
+  return pc_set ? 1 : 0;
+}
+
+void install_objfile_commands() {
+  install_target_handler(ICE_LOAD, load_command);
+  install_target_handler(ICE_SAVE, save_command);
+  install_target_handler(ICE_VERIFY, verify_command);
+}

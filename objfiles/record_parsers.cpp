@@ -1,0 +1,209 @@
+// S-records, Intel hex and DUMP lines into ObjectRecords.
+#include "objfiles/record_parsers.h"
+
+#include <cstring>
+
+namespace {
+
+// The length of the text without its line end.
+size_t body_length(const char* text) {
+  size_t n = std::strlen(text);
+  if (n > 0 && text[n - 1] == '\n') --n;
+  if (n > 0 && text[n - 1] == '\r') --n;
+  return n;
+}
+
+// Reads `count` data bytes and then the checksum byte from `text`, which
+// must hold exactly that many digit pairs. Adds every data byte to `sum`.
+bool read_data_and_checksum(const char* text, size_t length, uint16_t count, ObjectRecord& record,
+                            uint32_t& sum, uint32_t& checksum) {
+  if (length != 2u * count + 2u) return false;
+  for (uint16_t i = 0; i < count; ++i) {
+    uint32_t byte = 0;
+    if (!read_hex_field(text + 2 * i, 2, byte)) return false;
+    record.data[i] = static_cast<uint8_t>(byte);
+    sum += byte;
+  }
+  return read_hex_field(text + 2u * count, 2, checksum);
+}
+
+void reset(ObjectRecord& record) {
+  record.kind = RECORD_IGNORED;
+  record.count = 0;
+  record.address = 0;
+  record.has_address = false;
+  record.segmented = false;
+  record.segment = 0;
+  record.width_code = 1;
+}
+
+// Address digits of an S-record type, 0 for the types without a known layout.
+int motorola_address_digits(char type) {
+  switch (type) {
+    case '0': case '1': case '5': case '9': return 4;
+    case '2': case '8': return 6;
+    case '3': case '7': return 8;
+    default: return 0;
+  }
+}
+
+bool is_dump_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void parse_motorola_record(const char* line, ObjectRecord& record) {
+  reset(record);
+  if (line[0] != 'S') return;
+  const char type = line[1];
+  const int digits = motorola_address_digits(type);
+  if (digits == 0) return;  // S4, S6 and anything that is not a digit
+  uint32_t count = 0;
+  uint32_t address = 0;
+  if (!read_hex_field(line + 2, 2, count) || !read_hex_field(line + 4, digits, address)) return;
+  const uint32_t address_bytes = static_cast<uint32_t>(digits / 2);
+  if (count < address_bytes + 1) return;
+  const uint16_t data_count = static_cast<uint16_t>(count - address_bytes - 1);
+  const char* rest = line + 4 + digits;
+  uint32_t sum = count;
+  for (uint32_t a = address; a != 0; a >>= 8) sum += a & 0xFF;
+  uint32_t checksum = 0;
+  if (!read_data_and_checksum(rest, body_length(rest), data_count, record, sum, checksum)) {
+    record.count = 0;
+    return;
+  }
+  if ((~sum & 0xFF) != checksum) {
+    record.kind = RECORD_BAD_CHECKSUM;
+    record.count = 0;
+    return;
+  }
+  record.address = address;
+  record.width_code = static_cast<uint8_t>(digits - 3);
+  switch (type) {
+    case '1': case '2': case '3':
+      record.kind = RECORD_DATA;
+      record.count = data_count;
+      break;
+    case '7': case '8': case '9':
+      record.kind = RECORD_END;
+      record.has_address = true;
+      break;
+    default:  // S0 header, S5 count
+      record.kind = RECORD_IGNORED;
+      break;
+  }
+}
+
+void parse_intel_record(const char* line, ObjectRecord& record, IntelSegmentState& state) {
+  reset(record);
+  if (line[0] != ':') return;
+  uint32_t length = 0;
+  uint32_t address = 0;
+  uint32_t type = 0;
+  if (!read_hex_field(line + 1, 2, length) || !read_hex_field(line + 3, 4, address) ||
+      !read_hex_field(line + 7, 2, type))
+    return;
+  const char* rest = line + 9;
+  uint32_t sum = length + (address >> 8) + (address & 0xFF) + type;
+  uint32_t checksum = 0;
+  const uint16_t count = static_cast<uint16_t>(length);
+  if (!read_data_and_checksum(rest, body_length(rest), count, record, sum, checksum)) return;
+  if (((sum + checksum) & 0xFF) != 0) {
+    record.kind = RECORD_BAD_CHECKSUM;
+    return;
+  }
+  record.width_code = 1;
+  switch (type) {
+    case 0x00:
+      record.kind = RECORD_DATA;
+      record.count = count;
+      record.address = address;
+      record.segmented = state.segmented;
+      record.segment = state.segment;
+      break;
+    case 0x01:
+      // After an extended segment record the 16-bit field alone is no
+      // start address, so the end record then carries none.
+      record.kind = RECORD_END;
+      record.has_address = !state.segmented;
+      record.address = address;
+      state = IntelSegmentState{};
+      break;
+    case 0x02:
+      if (count != 2) return;
+      state.segmented = true;
+      state.segment = static_cast<uint16_t>((record.data[0] << 8) | record.data[1]);
+      break;
+    case 0x03:
+      if (count != 4) return;
+      record.kind = RECORD_START;
+      record.segmented = true;
+      record.segment = static_cast<uint32_t>((record.data[0] << 8) | record.data[1]);
+      record.address = static_cast<uint32_t>((record.data[2] << 8) | record.data[3]);
+      break;
+    default:
+      break;
+  }
+}
+
+void parse_dump_record(const char* line, ObjectRecord& record) {
+  reset(record);
+  const char* p = line;
+  uint32_t address = 0;
+  int digits = 0;
+  while (digits < 8 && hex_digit_value(*p) >= 0) {
+    address = (address << 4) | static_cast<uint32_t>(hex_digit_value(*p++));
+    ++digits;
+  }
+  if (digits == 0) return;
+  bool segmented = false;
+  uint32_t segment = 0;
+  if (*p == ':' && hex_digit_value(p[1]) >= 0) {
+    segmented = true;
+    segment = address;
+    ++p;
+    address = 0;
+    digits = 0;
+    while (digits < 8 && hex_digit_value(*p) >= 0) {
+      address = (address << 4) | static_cast<uint32_t>(hex_digit_value(*p++));
+      ++digits;
+    }
+  }
+  if (!is_dump_blank(*p)) return;  // any other character inside the address
+  ++p;
+  uint16_t count = 0;
+  while (*p && *p != '\n' && count < RECORD_DATA_MAX) {
+    const int high = hex_digit_value(p[0]);
+    if (high < 0) {
+      ++p;
+      continue;
+    }
+    const int low = hex_digit_value(p[1]);
+    if (low < 0) break;  // a single digit ends the data
+    record.data[count++] = static_cast<uint8_t>((high << 4) | low);
+    p += 2;
+  }
+  if (count == 0) return;
+  record.kind = RECORD_DATA;
+  record.count = count;
+  record.address = address;
+  record.segmented = segmented;
+  record.segment = segment;
+  record.width_code = static_cast<uint8_t>(digits > 4 ? digits - 3 : 1);
+}
+
+bool starts_record(uint16_t format, const char* line) {
+  switch (format) {
+    case FORMAT_INTEL: return line[0] == ':';
+    case FORMAT_MOTOROLA: return line[0] == 'S';
+    case FORMAT_DUMP: return hex_digit_value(line[0]) >= 0;
+    default: return false;
+  }
+}
+
+void parse_record(uint16_t format, const char* line, ObjectRecord& record, IntelSegmentState& state) {
+  switch (format) {
+    case FORMAT_INTEL: parse_intel_record(line, record, state); break;
+    case FORMAT_DUMP: parse_dump_record(line, record); break;
+    default: parse_motorola_record(line, record); break;
+  }
+}

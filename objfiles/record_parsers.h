@@ -1,0 +1,31 @@
+// The readers of the three record formats. Each turns one text line into an
+// ObjectRecord and never fails: a line that does not have the shape of its
+// format becomes RECORD_IGNORED, a well-formed line with a wrong checksum
+// becomes RECORD_BAD_CHECKSUM, and deciding what either means is left to
+// store_record (transfer_buffer.h).
+//
+// A trailing line end ("\n", "\r\n" or "\r") is allowed on every line. All
+// hexadecimal fields are read in either case.
+#pragma once
+#include <cstdint>
+
+#include "objfiles/object_record.h"
+
+// The Intel extended segment state: set by an 02 record, cleared by an 01
+// record. Each LOAD and VERIFY starts with a fresh one, so a file that
+// stopped halfway cannot spoil the next one.
+struct IntelSegmentState {
+  bool segmented = false;
+  uint16_t segment = 0;
+};
+
+void parse_motorola_record(const char* line, ObjectRecord& record);
+void parse_intel_record(const char* line, ObjectRecord& record, IntelSegmentState& state);
+void parse_dump_record(const char* line, ObjectRecord& record);
+
+// True when the line's first character starts a record of `format`: ":" for
+// Intel, "S" for Motorola, a hexadecimal digit for DUMP.
+bool starts_record(uint16_t format, const char* line);
+
+// The parser of `format` (one of LoadFormat).
+void parse_record(uint16_t format, const char* line, ObjectRecord& record, IntelSegmentState& state);

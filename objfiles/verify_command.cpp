@@ -1,0 +1,94 @@
+// VERIFY: an object file compared with target memory, one line per byte
+// that differs.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "objfiles/format_qualifiers.h"
+#include "objfiles/object_lines.h"
+#include "objfiles/objfile_commands.h"
+#include "objfiles/record_parsers.h"
+#include "objfiles/transfer_buffer.h"
+#include "platform/files.h"
+#include "shell/address.h"
+#include "shell/console.h"
+#include "shell/errors.h"
+#include "target/target_access.h"
+
+namespace {
+
+constexpr int16_t ERR_SYNTAX = -4;
+constexpr int16_t ERR_NO_RECORD = -39;
+constexpr int16_t ERR_OPEN = -90;
+constexpr int16_t ERR_CLOSE = -91;
+constexpr int16_t ERR_READ = -93;
+
+struct VerifyTarget {
+  uint8_t space = SPACE_SP;
+  bool stopped = false;  // the user stopped the listing
+};
+
+int16_t compare_block(void* context, uint32_t address, const uint8_t* data, uint16_t count) {
+  auto* target = static_cast<VerifyTarget*>(context);
+  std::array<uint8_t, TRANSFER_BUFFER_SIZE> memory{};
+  const uint32_t got = read_memory(target->space, address, count, 1, memory.data(), force_setting);
+  std::string where;
+  for (uint32_t i = 0; i < got && i < count; ++i) {
+    if (memory[i] == data[i]) continue;
+    format_address(where, address + i, target->space);
+    if (!put_textf("%s   %02X    %02X\n", where.c_str(), data[i], memory[i])) {
+      target->stopped = true;
+      return 0;
+    }
+  }
+  return got >= count ? 1 : 0;
+}
+
+}  // namespace
+
+int16_t verify_command(int16_t count, char** words) {
+  ObjectCommandOptions options;
+  if (!read_format_qualifiers(count, words, false, options)) return report_error(0);
+  if (count - options.first_argument != 1) return report_error(ERR_SYNTAX);
+  const std::string name = object_file_name(words[options.first_argument], ".abs");
+  FILE* file = open_host_file(name.c_str(), "r");
+  if (!file) return report_error(ERR_OPEN);
+
+  VerifyTarget target;
+  target.space = resolve_space(SPACE_P);
+  RecordStore store;
+  store.sink = compare_block;
+  store.context = &target;
+  reset_record_store(store);
+  IntelSegmentState segments;
+  ObjectLine line;
+  ObjectRecord record;
+  bool ok = put_text(" Address   File Memory\n") != 0;
+  target.stopped = !ok;
+  bool handled = false;
+  while (ok && read_object_line(file, line)) {
+    if (!starts_record(options.format, line.c_str())) continue;
+    handled = true;
+    parse_record(options.format, line.c_str(), record, segments);
+    ok = store_record(store, record) != 0;
+  }
+  if (ok && std::ferror(file)) {
+    format_error(ERR_READ);
+    ok = false;
+  } else if (ok) {
+    if (!handled) {
+      format_error(ERR_NO_RECORD);
+      ok = false;
+    } else {
+      record.kind = RECORD_END_OF_INPUT;
+      ok = store_record(store, record) != 0;
+    }
+  }
+  const bool closed = std::fclose(file) == 0;
+  if (!ok) {
+    if (!target.stopped && error_pending()) report_error(0);
+    return 0;
+  }
+  if (!closed) return report_error(ERR_CLOSE);
+  return 1;
+}
