@@ -11,7 +11,7 @@ usage: objdump_oracle.py SWEEP_PROGRAM [--cpu=0|1] [--ext=fixed|random]
                          [--strict]
 Prints the agreement figure and a count of disagreements by category; with
 --report writes every disagreement. With --strict the exit status is 1 when a
-disagreement has no known reason (see docs/decisions-asm.md).
+disagreement has no known reason (see docs/decisions.md).
 """
 import collections
 import os
