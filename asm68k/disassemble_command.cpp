@@ -33,31 +33,12 @@ constexpr int16_t ERR_NO_PARAMETER = -5;
 constexpr int16_t ERR_GREATER = -7;
 constexpr uint32_t DEFAULT_COUNT = 10;
 
-bool all_hex_digits(const char* text) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p)
-    if (!is_hex_digit(*p)) return false;
-  return true;
-}
-
-// "FFF0" -> "0FFF0H", keeping an "XX:" prefix in front; empty when the word
-// is not a bare run of hex digits.
-std::string as_hex_number(const char* word) {
-  const char* colon = std::strchr(word, ':');
-  const char* digits = colon ? colon + 1 : word;
-  if (!all_hex_digits(digits)) return {};
-  std::string text(word, static_cast<size_t>(digits - word));
-  text += '0';
-  text += digits;
-  text += 'H';
-  return text;
-}
 
 // parse_address with the hex-number fallback; on failure the error of the
 // word as typed is the one left pending.
 int16_t parse_with_fallback(const char* word, uint32_t& address, uint8_t& space) {
   if (parse_address(word, address, space)) return 1;
-  std::string number = as_hex_number(word);
+  std::string number = bare_hex_as_number(word);
   if (!number.empty() && parse_address(number.c_str(), address, space)) return 1;
   if (!number.empty()) parse_address(word, address, space);  // its own error again
   return 0;

@@ -50,33 +50,10 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
   return 1;
 }
 
-namespace {
-
-bool all_hex_digits(const char* text) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p)
-    if (!is_hex_digit(*p)) return false;
-  return true;
-}
-
-// "FFF0" -> "0FFF0H", keeping an "XX:" prefix in front; empty when the word
-// is not a bare run of hex digits.
-std::string as_hex_number(const char* word) {
-  const char* colon = std::strchr(word, ':');
-  const char* digits = colon ? colon + 1 : word;
-  if (!all_hex_digits(digits)) return {};
-  std::string text(word, static_cast<size_t>(digits - word));
-  text += '0';
-  text += digits;
-  text += 'H';
-  return text;
-}
-
-}  // namespace
 
 int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space) {
   if (parse_data_address(word, address, space)) return 1;
-  std::string number = as_hex_number(word);
+  std::string number = bare_hex_as_number(word);
   if (number.empty()) return 0;
   return parse_data_address(number.c_str(), address, space);
 }
@@ -84,7 +61,7 @@ int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space
 int16_t parse_end_address(const char* word, uint32_t& address) {
   uint8_t space = 0;
   if (parse_address(word, address, space)) return 1;
-  std::string number = as_hex_number(word);
+  std::string number = bare_hex_as_number(word);
   if (number.empty()) return 0;
   return parse_address(number.c_str(), address, space);
 }
