@@ -1,5 +1,6 @@
 #include "commands/memory/command_words.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -101,5 +102,23 @@ int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t s
     return 0;
   }
   if (end < start) return format_error(ERR_GREATER, start_word, end_word);
+  return 1;
+}
+
+int16_t parse_pattern_command(int16_t count, char** words, const KeywordEntry* table, PatternCommand& args) {
+  int16_t i = 1;
+  if (!parse_qualifiers(count, words, table, args.qualifiers, i)) return 0;
+  if (count - i < 3) return format_error(ERR_SYNTAX);
+  const int unit = args.qualifiers.unit_size;
+  if (!parse_memory_address(words[i], args.start, args.space)) return 0;
+  args.start &= 0xFFFFFF;
+  const bool range_given = words[i + 1][0] != '\0';
+  if (range_given && !parse_range_length(words[i], words[i + 1], args.start, unit, args.length)) return 0;
+  int16_t units = 0;
+  if (!parse_data_list(static_cast<int16_t>(count - i - 2), words + i + 2, unit, args.pattern, units)) return 0;
+  args.pattern_length = static_cast<uint32_t>(units) * static_cast<uint32_t>(unit);
+  if (args.pattern_length == 0) return format_error(ERR_SYNTAX);
+  if (!range_given)
+    args.length = std::min(args.pattern_length, bytes_to_top(args.start) / unit * static_cast<uint32_t>(unit));
   return 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "shell/keywords.h"
+#include "shell/values.h"
 
 // Error codes the memory commands raise themselves.
 constexpr int16_t ERR_QUALIFIER = -3;
@@ -77,3 +78,15 @@ int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t s
 
 // Bytes from `address` to the end of the 24-bit address space.
 inline uint32_t bytes_to_top(uint32_t address) { return 0x1000000u - (address & 0xFFFFFFu); }
+
+// The arguments of FILL and SEARCH: [qualifiers] start [end | +count] value ...
+// An empty range word stands for one copy of the pattern.
+struct PatternCommand {
+  QualifierSettings qualifiers;
+  uint32_t start = 0;
+  uint8_t space = 0;
+  uint32_t length = 0;
+  DataListBuffer pattern{};
+  uint32_t pattern_length = 0;
+};
+int16_t parse_pattern_command(int16_t count, char** words, const KeywordEntry* table, PatternCommand& args);

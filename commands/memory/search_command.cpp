@@ -43,25 +43,15 @@ uint32_t unit_at(const uint8_t* at, int unit_size) {
 }  // namespace
 
 int16_t search_command(int16_t count, char** words) {
-  QualifierSettings q;
-  int16_t i = 1;
-  if (!parse_qualifiers(count, words, search_qualifiers, q, i)) return report_error(0);
-  if (count - i < 3) return report_error(ERR_SYNTAX);
+  PatternCommand args;
+  if (!parse_pattern_command(count, words, search_qualifiers, args)) return report_error(0);
+  const QualifierSettings& q = args.qualifiers;
   const int unit = q.unit_size;
-  uint32_t start = 0;
-  uint8_t space = 0;
-  if (!parse_memory_address(words[i], start, space)) return report_error(0);
-  start &= 0xFFFFFF;
-  const bool range_given = words[i + 1][0] != '\0';
-  uint32_t length = 0;
-  if (range_given && !parse_range_length(words[i], words[i + 1], start, unit, length)) return report_error(0);
-  DataListBuffer pattern{};
-  int16_t units = 0;
-  if (!parse_data_list(static_cast<int16_t>(count - i - 2), words + i + 2, unit, pattern, units))
-    return report_error(0);
-  const uint32_t pattern_length = static_cast<uint32_t>(units) * static_cast<uint32_t>(unit);
-  if (pattern_length == 0) return report_error(ERR_SYNTAX);
-  if (!range_given) length = std::min(pattern_length, bytes_to_top(start) / unit * unit);
+  const uint32_t start = args.start;
+  const uint8_t space = args.space;
+  const uint32_t length = args.length;
+  const DataListBuffer& pattern = args.pattern;
+  const uint32_t pattern_length = args.pattern_length;
 
   if (!put_text(" Address    Data\n")) return 1;
   const uint32_t chunk_bytes = SEARCH_CHUNK_BYTES + pattern_length - static_cast<uint32_t>(unit);
