@@ -54,11 +54,11 @@ concept HasAddressErrorHook =
 
 template <class B>
 M68K_INLINE unsigned data_fc(const Cpu<B>& c) {
-  return (c.sr_hi & SR_S) ? FC_SUPERVISOR_DATA : FC_USER_DATA;
+  return c.fc_space | FC_USER_DATA;
 }
 template <class B>
 M68K_INLINE unsigned prog_fc(const Cpu<B>& c) {
-  return (c.sr_hi & SR_S) ? FC_SUPERVISOR_PROGRAM : FC_USER_PROGRAM;
+  return c.fc_space | FC_USER_PROGRAM;
 }
 template <class B>
 M68K_INLINE void idle(Cpu<B>& c, unsigned n) {
@@ -106,7 +106,7 @@ template <class B>
 M68K_INLINE uint16_t cycle_read(Cpu<B>& c, uint32_t addr, unsigned fc, unsigned acc) {
   c.clocks += 4;
   uint16_t v = c.bus->read(c, addr & 0xFFFFFF, fc, acc);
-  if ((c.fault | c.hung)) [[unlikely]]
+  if (c.cycle_end) [[unlikely]]
     bus_fault(c, addr, fc, true);
   return v;
 }
@@ -114,7 +114,7 @@ template <class B>
 M68K_INLINE void cycle_write(Cpu<B>& c, uint32_t addr, unsigned fc, unsigned acc, uint16_t v) {
   c.clocks += 4;
   c.bus->write(c, addr & 0xFFFFFF, fc, acc, v);
-  if ((c.fault | c.hung)) [[unlikely]]
+  if (c.cycle_end) [[unlikely]]
     bus_fault(c, addr, fc, false);
 }
 
@@ -177,11 +177,18 @@ M68K_INLINE uint16_t fetch_at(Cpu<B>& c, uint32_t addr) {
     address_error(c, addr, prog_fc(c), true, ACC_WORD | ACC_FETCH);
   return cycle_read(c, addr, prog_fc(c), ACC_WORD | ACC_FETCH);
 }
+// The fetch at the program counter while the queue streams on. The PC is
+// even there: every way of changing it (jump, vector_to, set_pc through the
+// refill) has checked the new value, and it only ever advances by 2.
+template <class B>
+M68K_INLINE uint16_t fetch_next(Cpu<B>& c) {
+  return cycle_read(c, c.pc, prog_fc(c), ACC_WORD | ACC_FETCH);
+}
 // Take the extension word in irc and refill irc.
 template <class B>
 M68K_INLINE uint16_t ext(Cpu<B>& c) {
   uint16_t v = c.irc;
-  c.irc = fetch_at(c, c.pc);
+  c.irc = fetch_next(c);
   c.pc += 2;
   return v;
 }
@@ -195,7 +202,7 @@ M68K_INLINE uint32_t ext_long(Cpu<B>& c) {
 template <class B>
 M68K_INLINE void prefetch(Cpu<B>& c) {
   c.ir = c.irc;
-  c.irc = fetch_at(c, c.pc);
+  c.irc = fetch_next(c);
   c.pc += 2;
 }
 // Continue at `target`: the two fetches that fill the queue. An odd target
@@ -226,7 +233,7 @@ M68K_INLINE void jump_first(Cpu<B>& c, uint32_t target, uint32_t bias = 2) {
 }
 template <class B>
 M68K_INLINE void jump_second(Cpu<B>& c) {
-  c.irc = fetch_at(c, c.pc);
+  c.irc = fetch_next(c);
   c.pc += 2;
 }
 

@@ -84,6 +84,10 @@ constexpr unsigned ACC_RMW = 0x08;    // half of an indivisible TAS cycle
 constexpr unsigned IACK_AUTOVECTOR = 0x100;
 constexpr unsigned IACK_BUS_ERROR = 0x200;
 
+// CpuState::cycle_end bits.
+constexpr uint8_t CYCLE_BERR = 0x01;
+constexpr uint8_t CYCLE_HUNG = 0x02;
+
 // Register selectors for get_reg/set_reg. A7 is the stack pointer of the
 // current mode; USP and SSP name one of them whatever the S bit.
 enum Reg : uint8_t {
@@ -145,6 +149,9 @@ struct CpuState {
   // (32-bit, not bytes: byte stores would alias everything in the hot path.)
   uint32_t flag_x = 0, flag_n = 0, flag_z = 0, flag_v = 0, flag_c = 0;
   uint16_t sr_hi = 0x2700;   // T, S and the interrupt mask (bits 8-15)
+  // 4 in supervisor state, 0 in user state: the function code bit every bus
+  // cycle needs, kept in step with S by set_sr so a cycle does not derive it.
+  uint32_t fc_space = 4;
   uint32_t vbr = 0;          // 68010
   uint8_t sfc = 0, dfc = 0;  // 68010
 
@@ -160,9 +167,18 @@ struct CpuState {
   bool nmi_pending = false;   // a 0..6 -> 7 edge not yet taken
 
   // --- answers from bus callbacks -------------------------------------------
-  bool fault = false;         // bus_error() during this cycle
-  bool hung = false;          // hang() during this cycle
+  // How the cycle in progress ended, if not normally: CYCLE_BERR and/or
+  // CYCLE_HUNG. One byte, so the check after every cycle is a single test.
+  uint8_t cycle_end = 0;
   bool stop_request = false;  // request_stop() pending
+  // Something may need doing at the next instruction boundary (trace, an
+  // interrupt, STOP, an empty queue). Set by every change that can cause it,
+  // cleared by the run loop once it has looked; a spurious 1 costs one full
+  // check, a missing one would lose an interrupt, so setters err towards 1.
+  uint8_t attention = 1;
+  // run() stops at the first boundary with clocks >= run_end; request_stop()
+  // pulls it to 0 so the loop needs one compare for both.
+  uint64_t run_end = 0;
 
   // --- internal bookkeeping of the core ---------------------------------------
   bool trace_pending = false;   // the last instruction ran with T set
@@ -179,9 +195,12 @@ struct CpuState {
   uint16_t fault_ir = 0;        // instruction register value stacked
 
   void add_wait(unsigned n) { clocks += n; }
-  void bus_error() { fault = true; }
-  void request_stop() { stop_request = true; }
-  void hang() { hung = true; }
+  void bus_error() { cycle_end |= CYCLE_BERR; }
+  void request_stop() {
+    stop_request = true;
+    run_end = 0;
+  }
+  void hang() { cycle_end |= CYCLE_HUNG; }
 
   // --- register access (valid whatever the S bit) ----------------------------
   uint16_t get_sr() const;
@@ -197,7 +216,11 @@ struct CpuState {
   uint32_t get_pc() const { return refill ? pc : pc - 4; }
   // Continue at `v`: empties the prefetch queue, refilled (two fetches) when
   // execution resumes, as after a jump.
-  void set_pc(uint32_t v) { pc = v; refill = true; }
+  void set_pc(uint32_t v) {
+    pc = v;
+    refill = true;
+    attention = 1;
+  }
   uint32_t get_reg(Reg r) const;
   void set_reg(Reg r, uint32_t v);  // SFC/DFC keep 3 bits; VBR/SFC/DFC exist on both models
 
@@ -207,6 +230,7 @@ struct CpuState {
     level &= 7;
     if (level == 7 && ipl != 7) nmi_pending = true;
     ipl = uint8_t(level);
+    attention = 1;
   }
   // Leave RUN_HUNG without a reset. While hung, get_pc() is the address of
   // the abandoned instruction (or of the instruction an abandoned exception

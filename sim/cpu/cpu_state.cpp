@@ -18,7 +18,10 @@ void CpuState::set_sr(uint16_t v) {
     other_sp = t;
   }
   sr_hi = uint16_t(v & 0xFF00);
+  fc_space = now_super ? 4 : 0;
   set_ccr(uint8_t(v));
+  // A lower mask may let a waiting interrupt in; T may be set.
+  attention = 1;
 }
 
 void CpuState::set_ccr(uint8_t v) {

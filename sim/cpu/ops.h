@@ -727,6 +727,7 @@ void op_stop(Cpu<B>& c, uint16_t) {
   c.state = RUN_STOPPED;
   // Execution resumes after the immediate word, with a fresh queue.
   c.refill = true;
+  c.attention = 1;
 }
 
 template <class B>

@@ -27,7 +27,8 @@ void Cpu<Bus>::reset() {
   in_exception = true;
   trace_pending = false;
   stop_request = false;
-  fault = hung = false;
+  cycle_end = 0;
+  attention = 1;
   nmi_pending = false;
   vbr = 0;
   set_sr(0x2700);
@@ -45,10 +46,9 @@ void Cpu<Bus>::reset() {
     refill = false;
   } catch (detail::Abort&) {
     // A fault while reading the reset vectors is a double bus fault.
-    fault = false;
     in_exception = false;
-    state = hung ? RUN_HUNG : RUN_HALTED;
-    hung = false;
+    state = (cycle_end & CYCLE_HUNG) ? RUN_HUNG : RUN_HALTED;
+    cycle_end = 0;
   }
 }
 
@@ -129,9 +129,10 @@ bool boundary_work(Cpu<B>& c) {
 // exception (or a double bus fault).
 template <class B>
 void after_abort(Cpu<B>& c) {
-  c.fault = false;
-  if (c.hung) {
-    c.hung = false;
+  const bool hung = (c.cycle_end & CYCLE_HUNG) != 0;
+  c.cycle_end = 0;
+  c.attention = 1;
+  if (hung) {
     c.state = RUN_HUNG;
     c.in_exception = false;
     c.in_group0 = false;
@@ -142,11 +143,10 @@ void after_abort(Cpu<B>& c) {
     group0(c);
   } catch (Abort&) {
     // A fault while stacking a group 0 frame or fetching its handler.
-    c.fault = false;
     c.in_group0 = false;
     c.in_exception = false;
-    c.state = c.hung ? RUN_HUNG : RUN_HALTED;
-    c.hung = false;
+    c.state = (c.cycle_end & CYCLE_HUNG) ? RUN_HUNG : RUN_HALTED;
+    c.cycle_end = 0;
   }
 }
 
@@ -156,8 +156,10 @@ M68K_INLINE bool execute(Cpu<B>& c) {
   if constexpr (HasInstructionHook<B>) {
     if (!c.bus->instruction(c, c.pc - 4, c.ir)) return false;
   }
-  if (c.sr_hi & SR_T) [[unlikely]]
+  if (c.sr_hi & SR_T) [[unlikely]] {
     c.trace_pending = true;
+    c.attention = 1;
+  }
   c.fault_pc_bias = 2;
   c.fault_insn_pc = c.pc - 4;
   c.instructions++;
@@ -191,19 +193,28 @@ RunResult Cpu<Bus>::step() {
 
 template <class Bus>
 RunResult Cpu<Bus>::run(uint64_t budget) {
-  const uint64_t end = clocks + budget;
   if (state == RUN_HALTED || state == RUN_HUNG) return detail::result_of(state);
+  // Whatever the caller changed since the last run is looked at once.
+  attention = 1;
+  run_end = stop_request ? 0 : clocks + budget;
+  const uint64_t end = clocks + budget;
   for (;;) {
     try {
       for (;;) {
-        if (detail::needs_attention(*this)) [[unlikely]] {
+        if (attention) [[unlikely]] {
+          attention = 0;
           // In STOP with nothing to take, return at once: the caller
           // decides how much time passes before the next interrupt.
-          if (!detail::boundary_work(*this)) return RESULT_STOPPED;
+          if (detail::needs_attention(*this) && !detail::boundary_work(*this)) {
+            attention = 1;
+            return RESULT_STOPPED;
+          }
         }
-        if (!detail::execute(*this)) [[unlikely]]
+        if (!detail::execute(*this)) [[unlikely]] {
+          attention = 1;
           return RESULT_STOP_REQUEST;
-        if ((stop_request | (clocks >= end))) [[unlikely]]
+        }
+        if (clocks >= run_end) [[unlikely]]
           break;
       }
     } catch (detail::Abort&) {
@@ -215,6 +226,7 @@ RunResult Cpu<Bus>::run(uint64_t budget) {
       return RESULT_STOP_REQUEST;
     }
     if (clocks >= end) return RESULT_BUDGET;
+    run_end = end;
   }
 }
 
