@@ -46,6 +46,25 @@ bool is_perf_port(uint16_t port) {
 
 }  // namespace
 
+void analysis_rebuild_masks(AnalysisUnits& a) {
+  const EventChannels& ch = a.ch;
+  const CoverageUnit& cov = a.cov;
+  for (unsigned fc = 0; fc < 8; ++fc) {
+    for (unsigned read = 0; read < 2; ++read) {
+      // The qualifier index of the cycle: function code, direction, hit latches.
+      const unsigned q = (fc | (read ? 0x08u : 0u) | (static_cast<unsigned>(ch.hits) << 4)) & 0xFF;
+      for (unsigned page = 0; page < 256; ++page) {
+        PageMasks& m = a.page_masks[fc * 256 + page];
+        for (unsigned lanes = 0; lanes < 4; ++lanes)
+          m.candidates[read][lanes] =
+              static_cast<uint8_t>(ch.page_table[page] & ch.qualifier_ok[lanes * 256 + q]);
+        m.coverage[read] = static_cast<uint8_t>(cov.unit_map[fc * 256 + page] & cov.status_ok[q]);
+      }
+    }
+  }
+  a.masks_stale = false;
+}
+
 void analysis_reset() {
   AnalysisUnits& a = g_analysis;
   channels_reset(a.ch);
@@ -57,6 +76,7 @@ void analysis_reset() {
   a.latched_fc = 0;
   a.adrlatch = false;
   a.running = false;
+  a.masks_stale = true;
   analysis_refresh_fast(a);
 }
 
@@ -67,6 +87,7 @@ bool analysis_owns_port(uint16_t port) {
 
 uint8_t analysis_in(uint16_t port) {
   AnalysisUnits& a = g_analysis;
+  trace_fast_sync(a.tr);  // the pointers, the newest event-trace frame
   if (port >= 0x110 && port <= 0x113) return latch_in(a, port);
   if (port == 0x114) return analysis_emustat_bits();
   if (port == 0x115) return analysis_brkstat_bits();
@@ -79,16 +100,20 @@ uint8_t analysis_in(uint16_t port) {
 
 void analysis_out(uint16_t port, uint8_t value) {
   AnalysisUnits& a = g_analysis;
+  trace_fast_sync(a.tr);
   if (port == 0x110) emuctl_written(a, value);
   else if (is_channel_port(port)) channels_out(a.ch, port, value);
   else if (port >= 0x180 && port <= 0x193) trace_out(a.tr, port, value);
   else if (port >= 0x1A0 && port <= 0x1A8) coverage_out(a.cov, port, value);
   else if (is_perf_port(port)) perf_out(a, port, value);
+  // Tables, qualifiers, sizes, arming or coverage may have changed.
+  a.masks_stale = true;
   analysis_refresh_fast(a);
 }
 
 void analysis_run_started(uint64_t now, bool continuing) {
   AnalysisUnits& a = g_analysis;
+  trace_fast_sync(a.tr);
   time_advance(a, now);
   a.running = true;
   trace_run_started(a.tr, continuing);
@@ -97,6 +122,7 @@ void analysis_run_started(uint64_t now, bool continuing) {
 
 void analysis_run_stopped(uint64_t now) {
   AnalysisUnits& a = g_analysis;
+  trace_fast_sync(a.tr);
   time_advance(a, now);
   a.running = false;
   trace_run_stopped(a.tr);
@@ -117,9 +143,12 @@ void analysis_time(uint64_t now, uint32_t clock_hz) {
 }
 
 void analysis_set_external_input(bool high) {
-  EventChannels& ch = g_analysis.ch;
+  AnalysisUnits& a = g_analysis;
+  EventChannels& ch = a.ch;
   if (ch.external_level == high) return;
+  trace_fast_sync(a.tr);
   ch.external_level = high;
   channels_update(ch);
-  analysis_refresh_fast(g_analysis);
+  a.masks_stale = true;
+  analysis_refresh_fast(a);
 }

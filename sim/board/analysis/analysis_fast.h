@@ -1,10 +1,10 @@
 // The per-cycle entry of the analysis units, inline so that the board's bus
 // interface pays no call for the common cycle: no channel's tables accept it,
-// traces not held. That cycle costs three table lookups and an AND for the
-// channels (the qualifier, size and arming masks are folded into one table
-// whenever one of them changes), one event-trace frame, one trace-memory
-// frame while recording and one coverage OR. Anything else goes to
-// analysis_cycle_slow.
+// traces not held. That cycle costs two lookups and an AND for the channels
+// (page table, qualifier, size and arming are folded into one page-mask entry
+// per function code, direction and 64 KB page whenever one of them changes),
+// one event-trace frame, one trace-memory frame while recording and one
+// coverage OR. Anything else goes to analysis_cycle_slow.
 #pragma once
 
 #include "sim/board/analysis/analysis_units.h"
@@ -80,10 +80,12 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // One user-program cycle given as its parts, so that at a bus call site whose
 // kind and byte lanes are constants all that depends on them folds away. The
 // common cycle (no channel's tables accept it, traces not held, no external
-// edge or delayed hit flags pending) is a straight line: three table loads
-// and an AND for the channels, one frame store into each ring, one OR into
-// the coverage memory. Everything else takes analysis_cycle_slow, which
-// decides the cycle afresh.
+// edge or delayed hit flags pending, page masks up to date) is a straight
+// line: the page-mask entry of its function code and 64 KB page, one
+// address-map load and an AND for the channels, one frame store into each
+// ring at its pointer plus the stretch count, one OR into the coverage
+// memory. Everything else takes analysis_cycle_slow, which decides the cycle
+// afresh from the tables.
 //
 // The cycle comes as the CPU puts it on the bus: `address` 24 bits, even for
 // a word, the byte's own address for a byte (odd exactly when the lower
@@ -96,11 +98,10 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
                                                         Now now) {
   using namespace analysis_detail;
   AnalysisUnits& a = g_analysis;
-  const EventChannels& ch = a.ch;
-  const unsigned qualifier = fc | kReadBit[kind] | (static_cast<unsigned>(ch.hits) << 4);
+  const unsigned read = kReadBit[kind] != 0 ? 1u : 0u;
+  const PageMasks& pm = a.page_masks[fc * 256u + (address >> 16)];
   const uint8_t candidates =
-      static_cast<uint8_t>(ch.address_map[address & 0xFFFFu] & ch.page_table[address >> 16] &
-                           ch.qualifier_ok[lanes * 256 + qualifier]);
+      static_cast<uint8_t>(a.ch.address_map[address & 0xFFFFu] & pm.candidates[read][lanes]);
   if ((candidates | static_cast<uint8_t>(a.slow_path)) != 0) [[unlikely]] {
     const BoardCycle cycle{address, data, static_cast<uint8_t>(fc), static_cast<uint8_t>(kind),
                            static_cast<uint8_t>(lanes), static_cast<uint8_t>(opfetch)};
@@ -112,27 +113,16 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   // (ev_pending == ev_idle, see analysis_refresh_fast): nothing to carry over.
   const PackedFrame frame =
       frame_bits(address, data, static_cast<uint8_t>(kStatus[kind * 4 + lanes] | fc));
-  const unsigned ep = tr.ev_pointer;
-  const PackedFrame idle = tr.ev_idle;
-  const uint8_t state = tr.state;
-  const unsigned ep_next = (ep + 1) & EVTRACE_MASK;
-  const CoverageUnit& cov = a.cov;
-  const uint16_t units =
-      static_cast<uint16_t>(cov.unit_map[fc * 256u + (address >> 16)] & cov.status_ok[qualifier]);
-  tr.ev[ep] = frame | (idle << FRAME_FLAGS_SHIFT);
-  tr.ev_pointer = static_cast<uint16_t>(ep_next);
-  if (ep_next == 0) [[unlikely]] tr.ev_wrapped = true;
-  uint8_t result = 0;
-  if (state >= REC_RECORDING) {
-    const unsigned p = tr.pointer;
-    const unsigned p_next = (p + 1) & TRACE_MASK;
-    tr.frame[p] = frame | (PackedFrame{0x0F} << FRAME_FLAGS_SHIFT);
-    tr.pointer = static_cast<uint16_t>(p_next);
-    if (p_next == 0 || p_next == tr.start || state == REC_POST_TRIGGER) [[unlikely]]
-      result = trace_after_write(tr);
-  }
-  a.cov.memory[(address & 0xFFFFu) >> 1] |= units;
-  return result;
+  const uint32_t k = tr.fast_frames.n;
+  tr.ev[(tr.ev_pointer + k) & EVTRACE_MASK] =
+      frame | (PackedFrame{tr.ev_idle} << FRAME_FLAGS_SHIFT);
+  if (tr.state == REC_RECORDING)
+    tr.frame[(tr.pointer + k) & TRACE_MASK] = frame | (PackedFrame{0x0F} << FRAME_FLAGS_SHIFT);
+  a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
+  tr.fast_frames.n = k + 1;
+  if (k + 1 >= tr.fast_limit.n) [[unlikely]]
+    return trace_fast_sync(tr);
+  return 0;
 }
 
 inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now) {

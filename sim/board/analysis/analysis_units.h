@@ -133,6 +133,20 @@ struct TraceMemory {
   uint16_t ev_pending = 0x0F;  // flags for the next frame (the one-cycle delay)
   uint16_t ev_idle = 0x0F;     // ev_pending after a cycle without hits (mark included)
   bool ev_mark = false;        // a break channel has hit in this run
+
+  // The inline path does not move the pointers above: it counts its frames
+  // here and stores them at pointer + count. trace_fast_sync folds the count
+  // into the pointers; it runs before anything else looks at them, and the
+  // inline path calls it itself once the count reaches fast_limit, the first
+  // frame at which a pointer wraps or the trace memory comes round to its
+  // start (so wrap flags, Freeze and the history break happen on time).
+  // Each in a struct of its own type: a plain 32-bit store could alias the
+  // CPU's registers, which would then be reloaded after every cycle.
+  struct Count {
+    uint32_t n = 0;
+  };
+  Count fast_frames;
+  Count fast_limit;            // 0: the next inline cycle syncs at once
 };
 
 struct CoverageUnit {
@@ -146,6 +160,17 @@ struct CoverageUnit {
   uint8_t control = 0;        // 0x1A6
   uint8_t active = 0x0F;      // 0 in programming mode: the bus does not write
   std::array<uint8_t, 256> status_ok{};  // status_table & active, kept in step
+};
+
+// What a cycle's channel and coverage lookups need of its function code,
+// direction and 64 KB page, in one entry: the channels that may accept it
+// before its address and data are looked at (page table, qualifier, size,
+// arming) and the coverage units that take it. Rebuilt from the tables when
+// masks_stale is set (any port write, a new hit latch, an external edge).
+struct PageMasks {
+  uint8_t candidates[2][4];  // [read][byte lanes]
+  uint8_t coverage[2];       // [read]
+  uint8_t unused[6];
 };
 
 struct PerformanceUnit {
@@ -177,6 +202,9 @@ struct AnalysisUnits {
   uint8_t latched_fc = 0;
   bool adrlatch = false;
   bool running = false;
+  // [fc * 256 + address bits 16-23]
+  std::array<PageMasks, 8 * 256> page_masks{};
+  bool masks_stale = true;
   // Set while a cycle must take the full path (see analysis_refresh_fast).
   bool slow_path = false;
 };
@@ -185,12 +213,25 @@ struct AnalysisUnits {
 inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
 
 // Keeps slow_path in step with the state it summarises: the traces are held,
-// the external input has an edge no cycle has seen, or the event trace still
-// owes the next frame the hit flags of a cycle before.
+// the external input has an edge no cycle has seen, the event trace still
+// owes the next frame the hit flags of a cycle before, the page masks are out
+// of date, or the trace memory counts the frames after an end event.
+// Callers have synced the inline frame count first (trace_fast_sync).
+void trace_fast_limit(TraceMemory& tr);
 inline void analysis_refresh_fast(AnalysisUnits& a) {
   a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
-                a.tr.ev_pending != a.tr.ev_idle;
+                a.tr.ev_pending != a.tr.ev_idle || a.masks_stale ||
+                a.tr.state == REC_POST_TRIGGER;
+  trace_fast_limit(a.tr);
 }
+
+// Folds the frames the inline path counted into the pointers (see
+// TraceMemory::fast_frames) and sets the next limit; returns a history break
+// when that ends the recording.
+uint8_t trace_fast_sync(TraceMemory& tr);
+
+// Recomputes AnalysisUnits::page_masks from the tables.
+void analysis_rebuild_masks(AnalysisUnits& a);
 
 // The full treatment of one cycle: hits, pass counters, marks, starts and
 // ends of recording, performance intervals.

@@ -2,6 +2,8 @@
 // under the recording options, read back by the host one frame at a time)
 // and the ports of the event trace (2048 frames of every cycle, whose flag
 // byte carries the channel hits of the cycle before).
+#include <algorithm>
+
 #include "sim/board/analysis/analysis_units.h"
 
 namespace {
@@ -46,6 +48,38 @@ uint8_t trace_after_write(TraceMemory& tr) {
   }
   if (tr.state == REC_POST_TRIGGER && --tr.post_left == 0) return stop_recording(tr, REC_STOPPED);
   return 0;
+}
+
+void trace_fast_limit(TraceMemory& tr) {
+  // The event trace wraps after EVTRACE_FRAMES - ev_pointer more frames.
+  uint32_t limit = EVTRACE_FRAMES - tr.ev_pointer;
+  if (tr.state == REC_RECORDING) {
+    // The trace memory passes 0x1FFF, or comes round to where it started.
+    const uint32_t to_zero = TRACE_FRAMES - tr.pointer;
+    uint32_t to_start = (static_cast<uint32_t>(tr.start) - tr.pointer) & TRACE_MASK;
+    if (to_start == 0) to_start = TRACE_FRAMES;
+    limit = std::min({limit, to_zero, to_start});
+  }
+  tr.fast_limit.n = limit;
+}
+
+uint8_t trace_fast_sync(TraceMemory& tr) {
+  const uint32_t n = tr.fast_frames.n;
+  tr.fast_frames.n = 0;
+  uint8_t result = 0;
+  if (n != 0) {
+    // The limit keeps n within one stretch without a wrap or the start, so
+    // only the new position can be one.
+    const uint32_t ev = tr.ev_pointer + n;
+    tr.ev_pointer = static_cast<uint16_t>(ev & EVTRACE_MASK);
+    if (ev >= EVTRACE_FRAMES) tr.ev_wrapped = true;
+    if (tr.state == REC_RECORDING) {
+      tr.pointer = static_cast<uint16_t>((tr.pointer + n) & TRACE_MASK);
+      if (tr.pointer == 0 || tr.pointer == tr.start) result = trace_after_write(tr);
+    }
+  }
+  trace_fast_limit(tr);
+  return result;
 }
 
 uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,
