@@ -325,6 +325,33 @@ TEST_F(AnalysisTrace, HoldStopsRecording) {
   trace_close(st);
 }
 
+// The flags after many frames in one go, with the recording started at any
+// frame, against the frame-by-frame rule: 0x20 once the pointer has passed
+// 0x1FFF, 0x40 once it has come round to its start after that.
+TEST_F(AnalysisTrace, WrapFlagsFromAnyStartFrame) {
+  for (const unsigned start : {0u, 1u, 0x1000u, 0x1FFFu}) {
+    for (const unsigned frames : {1u, 0x1000u, 0x1FFFu, 0x2000u, 0x2001u, 0x3000u, 0x4000u, 0x5003u}) {
+      unsigned p = start;
+      bool w5 = false, w6 = false;
+      for (unsigned i = 0; i < frames; ++i) {
+        p = (p + 1) & 0x1FFF;
+        if (p == 0) w5 = true;
+        if (p == start && w5) w6 = true;
+      }
+      analysis_out(0x180, static_cast<uint8_t>(start));
+      analysis_out(0x181, static_cast<uint8_t>(0x80 | (start >> 8)));
+      analysis_out(0x181, static_cast<uint8_t>(start >> 8));
+      run_start();
+      for (unsigned i = 0; i < frames; ++i) numbered(i);
+      run_stop();
+      const uint8_t lo = analysis_in(0x190), hi = analysis_in(0x191);
+      EXPECT_EQ(lo | ((hi & 0x1F) << 8), p) << start << " " << frames;
+      EXPECT_EQ((hi & 0x20) != 0, w5) << start << " " << frames;
+      EXPECT_EQ((hi & 0x40) != 0, w6) << start << " " << frames;
+    }
+  }
+}
+
 TEST_F(AnalysisTrace, EventTraceWrapsAfter2048Frames) {
   run_start();
   for (unsigned i = 0; i < 2048 + 3; ++i) numbered(i);

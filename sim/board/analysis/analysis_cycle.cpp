@@ -22,12 +22,12 @@ uint8_t analysis_cycle_slow(const BoardCycle& cycle, uint64_t now) {
   AnalysisUnits& a = g_analysis;
   EventChannels& ch = a.ch;
   TraceMemory& tr = a.tr;
-  // Within a stretch the count never reaches a wrap, so this gives no break.
-  uint8_t result = trace_fast_sync(tr);
+  trace_fast_sync(tr);
   if (a.masks_stale) analysis_rebuild_masks(a);
   const CycleView v = view_cycle(ch, cycle);
   uint8_t fired = static_cast<uint8_t>(v.matched & ~ch.pass_enable);
   if (v.matched & ch.pass_enable) fired |= channels_pass(ch, v.matched & ch.pass_enable);
+  uint8_t result = 0;
   if (fired) {
     if (fired & ~ch.hits) {
       ch.hits |= fired;

@@ -83,8 +83,8 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // edge or delayed hit flags pending, page masks up to date) is a straight
 // line: the page-mask entry of its function code and 64 KB page, one
 // address-map load and an AND for the channels, one frame store into each
-// ring at its pointer plus the stretch count, one OR into the coverage
-// memory. Everything else takes analysis_cycle_slow, which decides the cycle
+// ring at the stretch position (see TraceMemory::fast_ev), one OR into the
+// coverage memory. Everything else takes analysis_cycle_slow, which decides the cycle
 // afresh from the tables.
 //
 // The cycle comes as the CPU puts it on the bus: `address` 24 bits, even for
@@ -113,15 +113,13 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   // (ev_pending == ev_idle, see analysis_refresh_fast): nothing to carry over.
   const PackedFrame frame =
       frame_bits(address, data, static_cast<uint8_t>(kStatus[kind * 4 + lanes] | fc));
-  const uint32_t k = tr.fast_frames.n;
-  tr.ev[(tr.ev_pointer + k) & EVTRACE_MASK] =
-      frame | (PackedFrame{tr.ev_idle} << FRAME_FLAGS_SHIFT);
+  const uint64_t n = tr.fast_ev.n;
+  tr.ev[n & EVTRACE_MASK] = frame | (PackedFrame{tr.ev_idle} << FRAME_FLAGS_SHIFT);
   if (tr.state == REC_RECORDING)
-    tr.frame[(tr.pointer + k) & TRACE_MASK] = frame | (PackedFrame{0x0F} << FRAME_FLAGS_SHIFT);
+    tr.frame[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] =
+        frame | (PackedFrame{0x0F} << FRAME_FLAGS_SHIFT);
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
-  tr.fast_frames.n = k + 1;
-  if (k + 1 >= tr.fast_limit.n) [[unlikely]]
-    return trace_fast_sync(tr);
+  tr.fast_ev.n = n + 1;
   return 0;
 }
 

@@ -134,19 +134,23 @@ struct TraceMemory {
   uint16_t ev_idle = 0x0F;     // ev_pending after a cycle without hits (mark included)
   bool ev_mark = false;        // a break channel has hit in this run
 
-  // The inline path does not move the pointers above: it counts its frames
-  // here and stores them at pointer + count. trace_fast_sync folds the count
-  // into the pointers; it runs before anything else looks at them, and the
-  // inline path calls it itself once the count reaches fast_limit, the first
-  // frame at which a pointer wraps or the trace memory comes round to its
-  // start (so wrap flags, Freeze and the history break happen on time).
-  // Each in a struct of its own type: a plain 32-bit store could alias the
+  // The inline path does not move the pointers above. It writes the event
+  // trace at fast_ev (ev_pointer plus the frames since the last sync, never
+  // wrapped, so it cannot run out) and the trace memory at fast_ev +
+  // fast_delta; trace_fast_sync folds the frames into the pointers and their
+  // wrap flags before anything else looks at them. What must happen on the
+  // very frame (Freeze, the Length count) keeps cycles off the inline path.
+  // Each in a struct of its own type: a plain integer store could alias the
   // CPU's registers, which would then be reloaded after every cycle.
-  struct Count {
+  struct Position {
+    uint64_t n = 0;
+  };
+  struct Delta {
     uint32_t n = 0;
   };
-  Count fast_frames;
-  Count fast_limit;            // 0: the next inline cycle syncs at once
+  Position fast_ev;
+  Delta fast_delta;
+  uint64_t fast_base = 0;      // fast_ev when the stretch began
 };
 
 struct CoverageUnit {
@@ -216,19 +220,22 @@ inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.st
 // the external input has an edge no cycle has seen, the event trace still
 // owes the next frame the hit flags of a cycle before, the page masks are out
 // of date, or the trace memory counts the frames after an end event.
-// Callers have synced the inline frame count first (trace_fast_sync).
-void trace_fast_limit(TraceMemory& tr);
-inline void analysis_refresh_fast(AnalysisUnits& a) {
-  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
-                a.tr.ev_pending != a.tr.ev_idle || a.masks_stale ||
-                a.tr.state == REC_POST_TRIGGER;
-  trace_fast_limit(a.tr);
+// Folds the frames the inline path wrote into the pointers and wrap flags
+// (see TraceMemory::fast_ev) and starts a new stretch from them. Any code
+// that reads or moves the pointers calls it first.
+void trace_fast_sync(TraceMemory& tr);
+
+// The trace memory must see each frame as it is written: Freeze stops on
+// the frame that fills the buffer, Length counts the frames after the end.
+inline bool trace_needs_each_frame(const TraceMemory& tr) {
+  return tr.state == REC_POST_TRIGGER || (tr.state == REC_RECORDING && (tr.trctl & 0x10) != 0);
 }
 
-// Folds the frames the inline path counted into the pointers (see
-// TraceMemory::fast_frames) and sets the next limit; returns a history break
-// when that ends the recording.
-uint8_t trace_fast_sync(TraceMemory& tr);
+inline void analysis_refresh_fast(AnalysisUnits& a) {
+  trace_fast_sync(a.tr);
+  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
+                a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
+}
 
 // Recomputes AnalysisUnits::page_masks from the tables.
 void analysis_rebuild_masks(AnalysisUnits& a);

@@ -2,8 +2,6 @@
 // under the recording options, read back by the host one frame at a time)
 // and the ports of the event trace (2048 frames of every cycle, whose flag
 // byte carries the channel hits of the cycle before).
-#include <algorithm>
-
 #include "sim/board/analysis/analysis_units.h"
 
 namespace {
@@ -50,36 +48,35 @@ uint8_t trace_after_write(TraceMemory& tr) {
   return 0;
 }
 
-void trace_fast_limit(TraceMemory& tr) {
-  // The event trace wraps after EVTRACE_FRAMES - ev_pointer more frames.
-  uint32_t limit = EVTRACE_FRAMES - tr.ev_pointer;
-  if (tr.state == REC_RECORDING) {
-    // The trace memory passes 0x1FFF, or comes round to where it started.
-    const uint32_t to_zero = TRACE_FRAMES - tr.pointer;
-    uint32_t to_start = (static_cast<uint32_t>(tr.start) - tr.pointer) & TRACE_MASK;
-    if (to_start == 0) to_start = TRACE_FRAMES;
-    limit = std::min({limit, to_zero, to_start});
-  }
-  tr.fast_limit.n = limit;
-}
-
-uint8_t trace_fast_sync(TraceMemory& tr) {
-  const uint32_t n = tr.fast_frames.n;
-  tr.fast_frames.n = 0;
-  uint8_t result = 0;
-  if (n != 0) {
-    // The limit keeps n within one stretch without a wrap or the start, so
-    // only the new position can be one.
-    const uint32_t ev = tr.ev_pointer + n;
+void trace_fast_sync(TraceMemory& tr) {
+  // Nothing moves the pointers while frames are pending, but the slow path
+  // and the ports move them between stretches: the stretch restarts there.
+  const uint64_t frames = tr.fast_ev.n - tr.fast_base;
+  if (frames != 0) {
+    const uint64_t ev = tr.ev_pointer + frames;
     tr.ev_pointer = static_cast<uint16_t>(ev & EVTRACE_MASK);
     if (ev >= EVTRACE_FRAMES) tr.ev_wrapped = true;
     if (tr.state == REC_RECORDING) {
-      tr.pointer = static_cast<uint16_t>((tr.pointer + n) & TRACE_MASK);
-      if (tr.pointer == 0 || tr.pointer == tr.start) result = trace_after_write(tr);
+      // Frames to the first pass of 0x1FFF and to the first return to the
+      // start; the flags follow as if the frames had come one by one.
+      const uint32_t p = tr.pointer;
+      const uint64_t to_zero = TRACE_FRAMES - p;
+      uint64_t to_start = (static_cast<uint32_t>(tr.start) - p) & TRACE_MASK;
+      if (to_start == 0) to_start = TRACE_FRAMES;
+      if (!tr.wrap1) {
+        if (frames >= to_zero) {
+          tr.wrap1 = true;
+          const uint64_t round = to_start >= to_zero ? to_start : to_start + TRACE_FRAMES;
+          if (frames >= round) tr.wrap2 = true;
+        }
+      } else if (!tr.wrap2 && frames >= to_start) {
+        tr.wrap2 = true;
+      }
+      tr.pointer = static_cast<uint16_t>((p + frames) & TRACE_MASK);
     }
   }
-  trace_fast_limit(tr);
-  return result;
+  tr.fast_ev.n = tr.fast_base = tr.ev_pointer;
+  tr.fast_delta.n = static_cast<uint32_t>(tr.pointer) - tr.ev_pointer;
 }
 
 uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,

@@ -46,35 +46,57 @@ struct RamBus {
 };
 
 // RAM plus a model of the board's per-cycle observers, laid out the way the
-// board keeps them: one map entry per page, the event channels as 4-bit mask
-// tables, both trace buffers as rings of packed 64-bit frames fed from one
-// cycle counter, coverage as bit words.
+// board keeps them: a route per function code and 4 KB page (the memory map
+// folded into a host pointer, null for an unmapped page), the event channels
+// as 4-bit mask tables with everything but the address folded into one
+// page-mask entry per function code and 64 KB page, both trace buffers as
+// rings of packed 64-bit frames written at one running position, coverage as
+// bit words.
 struct ObserverBus : RamBus {
   // Memory map: 4096 pages of 4 KB in each of 4 spaces (UD UP SD SP). An
   // entry is block << 2 | attribute (0 none, 1 read-only, 2 read-write,
   // 3 user/target).
   uint16_t map[4][4096];
   // Event channels: each entry is the mask of the channels (bit n = channel
-  // n) that accept the value; a cycle hits where all four agree.
+  // n) that accept the value; a cycle hits where all of them agree.
   uint8_t ch_address[65536];
   uint8_t ch_page[256];
-  uint8_t ch_data[65536];
   uint8_t ch_qualifier[256];  // function code, direction, current hit state
-  uint32_t data_compare = 0;  // channels whose data table is in use
-  uint32_t last_match = 0;    // match result of the previous cycle
   uint32_t hit_state = 0;     // channels that have hit since the run started
   uint32_t hits = 0;
-  uint32_t cycles = 0;        // bus cycles recorded: write pointer of both rings
-  // (Wrapped in a struct so the compiler can tell these stores from the CPU's
-  // own 64-bit and 32-bit fields.)
-  struct Frame {
-    uint64_t bits;
-  };
-  Frame event_ring[2048];  // address, data, status, previous cycle's match
-  Frame trace[8192];       // address, data, cycle type, channel bits (active low)
   // Coverage: unit mask per (function code, 64 KB page); one bit per unit per
   // word of a page.
   uint8_t unit_map[8][256];
+
+  // Derived from the map and the tables, rebuilt whenever they change.
+  struct Route {
+    uint16_t* host;
+  };
+  Route route[8 * 4096];
+  struct PageMasks {
+    uint8_t candidates[2];  // [read]: page table and qualifier
+    uint8_t coverage[2];    // [read]
+  };
+  PageMasks masks[8 * 256];
+
+  // The rings are written at a running position (event trace: position mod
+  // 2048; trace memory: position + delta mod 8192) that the board folds into
+  // its pointers and wrap flags only when something reads them.
+  // (Counters and frames wrapped in structs so the compiler can tell their
+  // stores from the CPU's own 32-bit and 64-bit fields.)
+  struct Position {
+    uint64_t n;
+  };
+  struct Delta {
+    uint32_t n;
+  };
+  Position position{0};
+  Delta trace_delta{2};  // the trace pointer starts at 2 after a clear
+  struct Frame {
+    uint64_t bits;
+  };
+  Frame event_ring[2048];  // address, data, status; the idle flags
+  Frame trace[8192];       // address, data, status, channel bits (active low)
   struct CoverageWord {
     uint32_t bits;
   };
@@ -90,57 +112,83 @@ struct ObserverBus : RamBus {
     ch_address[0x8000] = 0x02;
     for (unsigned a = 0xF000; a < 0xF100; a++) ch_address[a] = 0x0C;
     memset(ch_page, 0x0F, sizeof ch_page);
-    memset(ch_data, 0x0F, sizeof ch_data);
     memset(ch_qualifier, 0x0F, sizeof ch_qualifier);
     memset(unit_map, 0x01, sizeof unit_map);
     memset(coverage, 0, sizeof coverage);
     memset(event_ring, 0, sizeof event_ring);
     memset(trace, 0, sizeof trace);
+    rebuild();
   }
 
   static unsigned space_of(unsigned fc) { return ((fc & 4) >> 1) | ((fc & 2) >> 1); }
 
-  // Map lookup: the physical address, or a bus error on an unmapped page.
-  __attribute__((always_inline)) uint32_t translate(m68k::CpuState& cpu, uint32_t a, unsigned fc) {
-    uint16_t e = map[space_of(fc)][a >> 12];
-    if ((e & 3) == 0) [[unlikely]]
-      cpu.bus_error();
-    return uint32_t(e >> 2) << 12 | (a & 0xFFF);
+  void rebuild() {
+    for (unsigned fc = 0; fc < 8; fc++) {
+      for (unsigned p = 0; p < 4096; p++) {
+        uint16_t e = map[space_of(fc)][p];
+        route[fc * 4096 + p].host = (e & 3) ? &mem[uint32_t(e >> 2) << 11] : nullptr;
+      }
+      for (unsigned page = 0; page < 256; page++)
+        for (unsigned read = 0; read < 2; read++) {
+          PageMasks& m = masks[fc * 256 + page];
+          m.candidates[read] =
+              uint8_t(ch_page[page] & ch_qualifier[(fc << 5 | read << 4 | hit_state) & 0xFF] & 0x0F);
+          m.coverage[read] = unit_map[fc][page];
+        }
+    }
   }
 
-  // The channels, the two trace stores and coverage for one cycle.
-  __attribute__((always_inline)) void observe(uint32_t a, unsigned fc, unsigned acc, uint16_t data,
-                                              unsigned dir) {
-    unsigned q = (fc << 5) | (dir << 4) | hit_state;
-    // A channel's data table counts only while its data compare is on.
-    uint32_t dm = 0x0F;
-    if (data_compare) dm = ch_data[data] | (~data_compare & 0x0F);
-    uint32_t m = ch_address[a & 0xFFFF] & ch_page[(a >> 16) & 0xFF] & dm & ch_qualifier[q & 0xFF];
-    if (m) [[unlikely]] {
-      hits++;
+  // A channel accepted the cycle: latch it (the qualifier follows the hit
+  // state, so the page masks change with it) and write the frames with the
+  // hit flags, out of line as on the board.
+  template <unsigned READ>
+  __attribute__((noinline)) void hit(uint32_t m, uint64_t frame) {
+    hits++;
+    if (m & ~hit_state) {
       hit_state |= m;
+      rebuild();
     }
-    uint32_t n = cycles++;
-    uint64_t status = fc | (dir << 3) | ((acc & 3) << 4);
-    uint64_t frame = a | uint64_t(data) << 24 | status << 40;
-    event_ring[n & 2047].bits = frame | uint64_t(last_match) << 48;
-    trace[n & 8191].bits = frame | uint64_t(~m & 0x0F) << 48;
-    last_match = m;
-    coverage[(a >> 1) & 0x7FFF].bits |= unit_map[fc][(a >> 16) & 0xFF];
+    const uint64_t n = position.n;
+    event_ring[n & 2047].bits = frame | uint64_t(0x0F) << 48;
+    trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame | uint64_t(~m & 0x0F) << 48;
+    position.n = n + 1;
+  }
+
+  template <unsigned READ>
+  __attribute__((always_inline)) void observe(uint32_t a, unsigned fc, unsigned acc, uint16_t v) {
+    const PageMasks& pm = masks[fc * 256 + (a >> 16)];
+    const uint32_t m = ch_address[a & 0xFFFF] & pm.candidates[READ];
+    const uint64_t status = fc | (READ << 3) | ((acc & 3) << 4);
+    const uint64_t frame = a | uint64_t(v) << 24 | status << 40;
+    coverage[(a >> 1) & 0x7FFF].bits |= pm.coverage[READ];
+    if (m) [[unlikely]]
+      return hit<READ>(m, frame);
+    const uint64_t n = position.n;
+    event_ring[n & 2047].bits = frame | uint64_t(0x0F) << 48;
+    trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame | uint64_t(0x0F) << 48;
+    position.n = n + 1;
   }
 
   __attribute__((always_inline)) uint16_t read(m68k::CpuState& cpu, uint32_t a, unsigned fc,
                                                unsigned acc) {
-    uint32_t phys = translate(cpu, a, fc);
-    uint16_t v = lanes(mem[(phys >> 1) & 0x7FFFFF], acc);
-    observe(a, fc, acc, v, 1);
+    uint16_t* host = route[fc * 4096 + (a >> 12)].host;
+    if (!host) [[unlikely]] {
+      cpu.bus_error();
+      return 0xFFFF;
+    }
+    uint16_t v = lanes(host[(a & 0xFFF) >> 1], acc);
+    observe<1>(a, fc, acc, v);
     return v;
   }
   __attribute__((always_inline)) void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
                                             unsigned acc, uint16_t v) {
-    uint32_t phys = translate(cpu, a, fc);
-    observe(a, fc, acc, v, 0);
-    store(mem[(phys >> 1) & 0x7FFFFF], acc, v);
+    uint16_t* host = route[fc * 4096 + (a >> 12)].host;
+    if (!host) [[unlikely]] {
+      cpu.bus_error();
+      return;
+    }
+    observe<0>(a, fc, acc, v);
+    store(host[(a & 0xFFF) >> 1], acc, v);
   }
 };
 
@@ -202,7 +250,8 @@ int main(int argc, char** argv) {
     auto* bus = new ObserverBus;
     int rc = run(*bus, image, model);
     if (getenv("CPURUN_STATS"))
-      fprintf(stderr, "bus cycles=%u channel hits=%u\n", bus->cycles, bus->hits);
+      fprintf(stderr, "bus cycles=%llu channel hits=%u\n",
+              (unsigned long long)bus->position.n, bus->hits);
     delete bus;
     return rc;
   }
