@@ -84,8 +84,8 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // line: the page-mask entry of its function code and 64 KB page, one
 // address-map load and an AND for the channels, one frame store into each
 // ring at the stretch position (see TraceMemory::fast_ev), one OR into the
-// coverage memory. Everything else takes analysis_cycle_slow, which decides the cycle
-// afresh from the tables.
+// coverage memory. Everything else takes analysis_cycle_slow, which decides
+// the cycle afresh from the tables.
 //
 // The cycle comes as the CPU puts it on the bus: `address` 24 bits, even for
 // a word, the byte's own address for a byte (odd exactly when the lower

@@ -141,7 +141,6 @@ struct ObserverBus : RamBus {
   // A channel accepted the cycle: latch it (the qualifier follows the hit
   // state, so the page masks change with it) and write the frames with the
   // hit flags, out of line as on the board.
-  template <unsigned READ>
   __attribute__((noinline)) void hit(uint32_t m, uint64_t frame) {
     hits++;
     if (m & ~hit_state) {
@@ -162,7 +161,7 @@ struct ObserverBus : RamBus {
     const uint64_t frame = a | uint64_t(v) << 24 | status << 40;
     coverage[(a >> 1) & 0x7FFF].bits |= pm.coverage[READ];
     if (m) [[unlikely]]
-      return hit<READ>(m, frame);
+      return hit(m, frame);
     const uint64_t n = position.n;
     event_ring[n & 2047].bits = frame | uint64_t(0x0F) << 48;
     trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame | uint64_t(0x0F) << 48;
