@@ -83,7 +83,8 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // edge or delayed hit flags pending, page masks up to date) is a straight
 // line: the page-mask entry of its function code and 64 KB page, one
 // address-map load and an AND for the channels, one frame store into each
-// ring at the stretch position (see TraceMemory::fast_ev), one OR into the
+// ring at the stretch position (see TraceMemory::fast_ev; the trace memory's
+// store goes to a discard ring while it is not recording), one OR into the
 // coverage memory. Everything else takes analysis_cycle_slow, which decides
 // the cycle afresh from the tables.
 //
@@ -110,14 +111,13 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
 
   TraceMemory& tr = a.tr;
   // Off the slow path the delayed flags of the event trace are the idle ones
-  // (ev_pending == ev_idle, see analysis_refresh_fast): nothing to carry over.
+  // (ev_pending == ev_idle, see analysis_refresh_fast) and no channel hits:
+  // trace_fast_sync sets the flag bytes of the whole stretch.
   const PackedFrame frame =
       frame_bits(address, data, static_cast<uint8_t>(kStatus[kind * 4 + lanes] | fc));
   const uint64_t n = tr.fast_ev.n;
-  tr.ev[n & EVTRACE_MASK] = frame | (PackedFrame{tr.ev_idle} << FRAME_FLAGS_SHIFT);
-  if (tr.state == REC_RECORDING)
-    tr.frame[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] =
-        frame | (PackedFrame{0x0F} << FRAME_FLAGS_SHIFT);
+  tr.ev[n & EVTRACE_MASK] = frame;
+  tr.fast_trace[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] = frame;
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
   tr.fast_ev.n = n + 1;
   return 0;

@@ -59,6 +59,10 @@ enum : uint8_t {
   REC_POST_TRIGGER,   // recording the Length frames after the end event
 };
 
+// The inline path's trace-memory store goes here while the trace memory is
+// not recording.
+extern PackedFrame g_trace_discard[TRACE_FRAMES];
+
 struct EventChannels {
   // Tables, one bit per channel in each entry (bit n = channel n).
   std::array<uint8_t, 65536> address_map{};
@@ -137,9 +141,11 @@ struct TraceMemory {
   // The inline path does not move the pointers above. It writes the event
   // trace at fast_ev (ev_pointer plus the frames since the last sync, never
   // wrapped, so it cannot run out) and the trace memory at fast_ev +
-  // fast_delta; trace_fast_sync folds the frames into the pointers and their
-  // wrap flags before anything else looks at them. What must happen on the
-  // very frame (Freeze, the Length count) keeps cycles off the inline path.
+  // fast_delta, both frames with a zero flag byte (the flags are the same for
+  // every frame of a stretch). trace_fast_sync sets the flags and folds the
+  // frames into the pointers and their wrap flags before anything else looks
+  // at them. What must happen on the very frame (Freeze, the Length count)
+  // keeps cycles off the inline path.
   // Each in a struct of its own type: a plain integer store could alias the
   // CPU's registers, which would then be reloaded after every cycle.
   struct Position {
@@ -151,6 +157,9 @@ struct TraceMemory {
   Position fast_ev;
   Delta fast_delta;
   uint64_t fast_base = 0;      // fast_ev when the stretch began
+  // Where the inline path stores its trace-memory frames: `frame` while
+  // recording, else a ring nobody reads (a store costs less than a test).
+  PackedFrame* fast_trace = g_trace_discard;
 };
 
 struct CoverageUnit {

@@ -48,11 +48,32 @@ uint8_t trace_after_write(TraceMemory& tr) {
   return 0;
 }
 
+PackedFrame g_trace_discard[TRACE_FRAMES];
+
+namespace {
+
+// The inline path leaves the flag byte of its frames 0: the last `frames`
+// frames before `end` in a ring of `size` get `flags`.
+void set_stretch_flags(PackedFrame* ring, uint32_t size, uint64_t end, uint64_t frames,
+                       uint8_t flags) {
+  const uint64_t count = frames < size ? frames : size;
+  const PackedFrame bits = PackedFrame{flags} << FRAME_FLAGS_SHIFT;
+  for (uint64_t k = end - count; k != end; ++k) ring[k & (size - 1)] |= bits;
+}
+
+}  // namespace
+
 void trace_fast_sync(TraceMemory& tr) {
   // Nothing moves the pointers while frames are pending, but the slow path
   // and the ports move them between stretches: the stretch restarts there.
   const uint64_t frames = tr.fast_ev.n - tr.fast_base;
   if (frames != 0) {
+    // Every frame of the stretch carries the idle flags in the event trace
+    // (no hit in the cycle before) and no hits in the trace memory.
+    set_stretch_flags(tr.ev.data(), EVTRACE_FRAMES, tr.fast_ev.n, frames,
+                      static_cast<uint8_t>(tr.ev_idle));
+    if (tr.state == REC_RECORDING)
+      set_stretch_flags(tr.frame.data(), TRACE_FRAMES, tr.pointer + frames, frames, 0x0F);
     const uint64_t ev = tr.ev_pointer + frames;
     tr.ev_pointer = static_cast<uint16_t>(ev & EVTRACE_MASK);
     if (ev >= EVTRACE_FRAMES) tr.ev_wrapped = true;
@@ -77,6 +98,7 @@ void trace_fast_sync(TraceMemory& tr) {
   }
   tr.fast_ev.n = tr.fast_base = tr.ev_pointer;
   tr.fast_delta.n = static_cast<uint32_t>(tr.pointer) - tr.ev_pointer;
+  tr.fast_trace = tr.state == REC_RECORDING ? tr.frame.data() : g_trace_discard;
 }
 
 uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,
