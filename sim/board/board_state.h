@@ -151,9 +151,10 @@ enum BusResult : uint8_t {
   BUS_DROPPED,   // write not stored (RO page, target ROM, missing memory)
 };
 
+// The page's first stored word (see WordMemory).
 struct PageRoute {
-  uint8_t* read = nullptr;   // reads: a load from here
-  uint8_t* write = nullptr;  // writes: a store here (null for RO pages, ROM)
+  uint16_t* read = nullptr;   // reads: a load from here
+  uint16_t* write = nullptr;  // writes: a store here (null for RO pages, ROM)
 };
 
 struct SimBoard {
@@ -193,10 +194,10 @@ struct SimBoard {
   // Memory map and emulation memory.
   uint8_t mapctl = 0, mappgl = 0, mappgh = 0, mapblk = 0;
   std::array<uint16_t, 4 * MAP_PAGES> map{};  // [space * 4096 + page] = attr | block << 2
-  std::vector<uint8_t> emem;                  // installed emulation memory
+  WordMemory emem;                            // installed emulation memory
 
   // The fast routes of user-program cycles, one per function code and 4 KB
-  // page ([fc * 4096 + page]): the host address of the page's first byte
+  // page ([fc * 4096 + page]): the host address of the page's first word
   // when a cycle there is a plain memory access with nothing else to do
   // (emulation memory without auto-wait or BERR sampling, a page lying
   // wholly in one target memory region with BERR* not asserted), else null
@@ -267,6 +268,9 @@ void memory_write_mapattr(uint8_t value);
 // Recomputes every fast route (after a change of EMSEL, WAITCTL, PINEN, the
 // target's power or memory), or the routes of one map entry.
 void memory_route_all();
+// Takes every fast route away (while the CPU's cycles are not the user
+// program's); memory_route_all brings them back.
+void memory_route_none();
 void memory_route_space_page(uint32_t space, uint32_t page);
 // One access of the monitor: `size` 1 or 2 bytes at `address` (even for 2).
 BusResult memory_monitor_read(uint8_t fc, uint32_t address, uint8_t size, uint16_t& value);

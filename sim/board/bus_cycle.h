@@ -18,7 +18,8 @@
 struct BoardBus {
   // False while the CPU's cycles are not the user program's (the reset
   // vector fetch after a CPU reset): they are routed like the monitor's and
-  // not shown to the analysis units.
+  // not shown to the analysis units. The fast routes are taken away for that
+  // time, so the inline path need not look at it.
   bool user = true;
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
   uint64_t time_base = 0;
@@ -71,13 +72,13 @@ struct BoardBus {
     return g_sim_board.route[(fc & 7) * MAP_PAGES + ((address >> 12) & (MAP_PAGES - 1))];
   }
 
-  // The analysis units' view of the cycle.  The bus has no A0: a byte on the
-  // lower strobe alone is the odd byte (with the strobes known at the call
-  // site this is a single AND).
+  // The analysis units' view of the cycle.  The CPU core hands over the
+  // address as the analysis units want it: 24 bits, even for a word, the
+  // byte's own address for a byte (odd exactly when the lower strobe alone
+  // is driven).
   BOARD_CYCLE_INLINE uint8_t observe(m68k::CpuState& cpu, uint32_t address, uint16_t data,
                                          unsigned fc, uint8_t kind, unsigned access) {
     const unsigned lanes = access & 3;
-    address = (address & 0xFFFFFEu) | (lanes == LANE_LOWER ? 1u : 0u);
     return analysis_bus_cycle(address, data, fc & 7, kind, lanes,
                               (access & m68k::ACC_FETCH) ? 1 : 0,
                               [this, &cpu] { return time_base + cpu.clocks; });
@@ -88,11 +89,10 @@ struct BoardBus {
   // the rest takes the full routing out of line.
   BOARD_CYCLE_INLINE uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                        unsigned access) {
-    const uint8_t* page = route_of(address, fc).read;
-    if (!page || !user) [[unlikely]]
+    const uint16_t* page = route_of(address, fc).read;
+    if (!page) [[unlikely]]
       return read_routed(cpu, address, fc, access);
-    const uint8_t* p = page + (address & 0xFFE);
-    const uint16_t data = uint16_t(p[0] << 8 | p[1]);
+    const uint16_t data = bus_word(page[(address & 0xFFF) >> 1]);
     if (observe(cpu, address, data, fc,
                 (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access)) [[unlikely]]
       cpu.request_stop();
@@ -101,12 +101,10 @@ struct BoardBus {
 
   BOARD_CYCLE_INLINE void write(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                     unsigned access, uint16_t data) {
-    uint8_t* page = route_of(address, fc).write;
-    if (!page || !user) [[unlikely]]
+    uint16_t* page = route_of(address, fc).write;
+    if (!page) [[unlikely]]
       return write_routed(cpu, address, fc, access, data);
-    uint8_t* p = page + (address & 0xFFE);
-    if (access & m68k::ACC_UDS) p[0] = uint8_t(data >> 8);
-    if (access & m68k::ACC_LDS) p[1] = uint8_t(data);
+    store_lanes(page[(address & 0xFFF) >> 1], access & 3, data);
     if (observe(cpu, address, data, fc,
                 (access & m68k::ACC_RMW) ? CYCLE_RMW_WRITE : CYCLE_WRITE, access)) [[unlikely]]
       cpu.request_stop();

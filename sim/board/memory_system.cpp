@@ -38,8 +38,9 @@ PageRoute target_route(uint32_t page) {
   if (!t.powered || control_target_berr()) return r;
   const uint32_t address = page * BLOCK_BYTES;
   TargetRegion* region = target_page_region(t, address);
-  if (!region) return r;
-  r.read = region->bytes.data() + (address - region->base);
+  // A region at an odd base has its pages' words straddling stored words.
+  if (!region || (region->base & 1)) return r;
+  r.read = &region->bytes.words[(address - region->base) / 2];
   if (!region->rom) r.write = r.read;
   return r;
 }
@@ -55,7 +56,7 @@ PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
       if (!emem_present(e)) break;
       if ((b.emsel & EMSEL_I_AUTOWAIT) && (b.waitctl & 7)) break;
       if ((b.emsel & EMSEL_F_BERR) && control_target_berr()) break;
-      r.read = &b.emem[(uint32_t(e) >> 2) * BLOCK_BYTES];
+      r.read = &b.emem.words[(uint32_t(e) >> 2) * (BLOCK_BYTES / 2)];
       if ((e & 3) == ATTR_RW) r.write = r.read;
       break;
     case ATTR_NO:
@@ -81,6 +82,8 @@ void memory_route_all() {
     }
   }
 }
+
+void memory_route_none() { g_sim_board.route.fill(PageRoute{}); }
 
 void memory_route_space_page(uint32_t space, uint32_t page) {
   SimBoard& b = g_sim_board;

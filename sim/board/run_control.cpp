@@ -136,8 +136,10 @@ void run_cpu_reset_released() {
   // monitor simply takes over with what could be read.
   bool toflag = b.toflag;
   g_bus.user = false;
+  memory_route_none();  // the inline cycle path is for user cycles only
   cpu().reset();
   g_bus.user = true;
+  memory_route_all();
   b.toflag = toflag;
   if (cpu().state == m68k::RUN_HALTED || cpu().state == m68k::RUN_HUNG) {
     cpu().state = m68k::RUN_NORMAL;

@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "sim/board/word_memory.h"
+
 struct TargetRegion {
   uint32_t base = 0;
   uint32_t size = 0;
   bool rom = false;
-  std::vector<uint8_t> bytes;  // `size` bytes, big-endian target order
+  WordMemory bytes;            // `size` bytes, big-endian target order
 };
 
 struct InterruptSource {

@@ -1,0 +1,48 @@
+// Memory the emulation CPU reaches on the per-cycle path (emulation memory,
+// the target's RAM and ROM): bytes in target order (big-endian), held in
+// 16-bit words.
+//
+// The per-cycle path reads and writes whole stored words through uint16_t
+// lvalues. A byte-typed store may alias any object, so after one the
+// compiler would reload every CPU register it holds; a uint16_t store it
+// knows cannot touch them. Everything else (the monitor, the target model,
+// the slow routing) goes byte by byte, as any object may be accessed.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct WordMemory {
+  std::vector<uint16_t> words;
+  size_t bytes = 0;
+
+  void assign(size_t count, uint8_t fill) {
+    bytes = count;
+    words.assign((count + 1) / 2, static_cast<uint16_t>(fill * 0x101u));
+  }
+  size_t size() const { return bytes; }
+  uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
+  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words.data()); }
+  uint8_t& operator[](size_t i) { return data()[i]; }
+  uint8_t operator[](size_t i) const { return data()[i]; }
+};
+
+// A stored word (two bytes in target order) as the bus sees it, and back.
+inline uint16_t bus_word(uint16_t stored) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap16(stored);
+  else return stored;
+}
+
+// Bus lanes (bit 1 the even byte, data bits 8-15; bit 0 the odd byte) as a
+// mask of the stored word.
+inline uint16_t stored_lane_mask(unsigned lanes) {
+  return bus_word(static_cast<uint16_t>(((lanes & 2) ? 0xFF00u : 0u) | ((lanes & 1) ? 0x00FFu : 0u)));
+}
+
+// Writes the strobed bytes of `data` into a stored word.
+inline void store_lanes(uint16_t& stored, unsigned lanes, uint16_t data) {
+  const uint16_t mask = stored_lane_mask(lanes);
+  stored = static_cast<uint16_t>((stored & ~mask) | (bus_word(data) & mask));
+}
