@@ -181,7 +181,6 @@ struct SimBoard {
   bool running = false;
   bool step_run = false;       // this run executes one instruction
   bool cpu_hung = false;       // a user cycle waits for the target
-  uint32_t instr_pc = 0;       // address of the instruction in progress
   uint32_t bus_address = 0;    // address and function code of the last user cycle
   uint8_t bus_fc = 0;
   uint32_t latched_address = 0;

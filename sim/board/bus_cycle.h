@@ -12,6 +12,8 @@
 // kept out of line.
 #pragma once
 
+#include <cassert>
+
 #include "sim/board/memory_system.h"
 #include "sim/cpu/cpu.h"
 
@@ -67,9 +69,11 @@ struct BoardBus {
   }
 
   // The route of a user cycle: the host address of its page when the cycle
-  // is a plain memory access (see SimBoard::route), else null.
+  // is a plain memory access (see SimBoard::route), else null. The core's
+  // function codes are 0-7 and its addresses 24 bits.
   BOARD_CYCLE_INLINE static const PageRoute& route_of(uint32_t address, unsigned fc) {
-    return g_sim_board.route[(fc & 7) * MAP_PAGES + ((address >> 12) & (MAP_PAGES - 1))];
+    assert(fc < 8 && address < (1u << 24));
+    return g_sim_board.route[fc * MAP_PAGES + (address >> 12)];
   }
 
   // The analysis units' view of the cycle.  The CPU core hands over the
@@ -79,7 +83,7 @@ struct BoardBus {
   BOARD_CYCLE_INLINE uint8_t observe(m68k::CpuState& cpu, uint32_t address, uint16_t data,
                                          unsigned fc, uint8_t kind, unsigned access) {
     const unsigned lanes = access & 3;
-    return analysis_bus_cycle(address, data, fc & 7, kind, lanes,
+    return analysis_bus_cycle(address, data, fc, kind, lanes,
                               (access & m68k::ACC_FETCH) ? 1 : 0,
                               [this, &cpu] { return time_base + cpu.clocks; });
   }
@@ -189,13 +193,11 @@ struct BoardBus {
     return answer;
   }
 
-  // Every instruction boundary: remembers where the instruction starts (a
-  // hung cycle restarts it) and recognises the stub opcode when it is about
+  // Every instruction boundary: recognises the stub opcode when it is about
   // to be executed, not when it is merely prefetched.
-  bool instruction(m68k::CpuState&, uint32_t pc, uint16_t opcode) {
+  bool instruction(m68k::CpuState&, uint32_t, uint16_t opcode) {
     SimBoard& b = g_sim_board;
-    b.instr_pc = pc;
-    if ((b.stubctl & 3) && opcode == 0x4848) [[unlikely]] {
+    if (opcode == 0x4848 && (b.stubctl & 3)) [[unlikely]] {
       b.brkstat |= BRK_STUB;
       return false;
     }

@@ -81,7 +81,6 @@ void run_start() {
   b.running = true;
   b.run_ack = true;
   b.step_run = (b.emuctl & EMU_STOPREQ) != 0;
-  b.instr_pc = cpu().get_pc();  // in case the very first fetch hangs
   cpu().stop_request = false;
   // A fresh start: a level-7 request present now is a new NMI edge.
   cpu().ipl = 0;
@@ -98,9 +97,9 @@ void run_stop() {
   b.step_run = false;
   if (b.cpu_hung) {
     // The hung cycle is abandoned; the program stops in front of the
-    // instruction that made it.
+    // instruction that made it (or that the exception it was part of
+    // interrupted), where the core has put the PC.
     cpu().clear_hang();
-    cpu().set_pc(b.instr_pc);
     b.cpu_hung = false;
   }
   // The monitor takes the CPU out of a STOP instruction; a later run goes
@@ -113,13 +112,13 @@ void run_stop() {
 }
 
 // The timeout generator was switched on while a user cycle hung: the cycle
-// is ended with a timeout.  The core has already abandoned the instruction,
-// so it is started again; its access now times out and takes the bus error.
+// is ended with a timeout.  The core has already abandoned the instruction
+// and put the PC in front of it, so it is started again; its access now
+// times out and takes the bus error.
 void run_timeout_forced() {
   SimBoard& b = g_sim_board;
   if (!b.cpu_hung) return;
   cpu().clear_hang();
-  cpu().set_pc(b.instr_pc);
   b.cpu_hung = false;
 }
 
