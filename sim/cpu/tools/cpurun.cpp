@@ -8,6 +8,7 @@
 // does per cycle: the memory map lookup, the four event channels (4-bit mask
 // tables), the event-trace and trace-memory stores and the coverage update.
 // CPURUN_STATS=1 in the environment adds the bus cycle count on stderr.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -81,7 +82,9 @@ struct ObserverBus : RamBus {
 
   // The rings are written at a running position (event trace: position mod
   // 2048; trace memory: position + delta mod 8192) that the board folds into
-  // its pointers and wrap flags only when something reads them.
+  // its pointers and wrap flags only when something reads them. Frames
+  // without hits are written with a zero flag byte; sync() gives the whole
+  // stretch its flags, as the board does before anything reads the rings.
   // (Counters and frames wrapped in structs so the compiler can tell their
   // stores from the CPU's own 32-bit and 64-bit fields.)
   struct Position {
@@ -91,6 +94,7 @@ struct ObserverBus : RamBus {
     uint32_t n;
   };
   Position position{0};
+  uint64_t stretch_base = 0;  // position where the frames without flags begin
   Delta trace_delta{2};  // the trace pointer starts at 2 after a clear
   struct Frame {
     uint64_t bits;
@@ -138,10 +142,23 @@ struct ObserverBus : RamBus {
     }
   }
 
+  // Sets the flag bytes of the frames written since the last sync: the idle
+  // flags in the event trace, no hits in the trace memory.
+  void sync() {
+    const uint64_t end = position.n;
+    const uint64_t flags = uint64_t(0x0F) << 48;
+    for (uint64_t k = end - std::min<uint64_t>(end - stretch_base, 2048); k != end; k++)
+      event_ring[k & 2047].bits |= flags;
+    for (uint64_t k = end - std::min<uint64_t>(end - stretch_base, 8192); k != end; k++)
+      trace[(uint32_t(k) + trace_delta.n) & 8191].bits |= flags;
+    stretch_base = end;
+  }
+
   // A channel accepted the cycle: latch it (the qualifier follows the hit
   // state, so the page masks change with it) and write the frames with the
   // hit flags, out of line as on the board.
   __attribute__((noinline)) void hit(uint32_t m, uint64_t frame) {
+    sync();
     hits++;
     if (m & ~hit_state) {
       hit_state |= m;
@@ -151,6 +168,7 @@ struct ObserverBus : RamBus {
     event_ring[n & 2047].bits = frame | uint64_t(0x0F) << 48;
     trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame | uint64_t(~m & 0x0F) << 48;
     position.n = n + 1;
+    stretch_base = n + 1;
   }
 
   template <unsigned READ>
@@ -163,8 +181,8 @@ struct ObserverBus : RamBus {
     if (m) [[unlikely]]
       return hit(m, frame);
     const uint64_t n = position.n;
-    event_ring[n & 2047].bits = frame | uint64_t(0x0F) << 48;
-    trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame | uint64_t(0x0F) << 48;
+    event_ring[n & 2047].bits = frame;
+    trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame;
     position.n = n + 1;
   }
 
@@ -204,6 +222,7 @@ int run(Bus& bus, const std::vector<uint8_t>& image, m68k::Model model) {
     m68k::RunResult r = cpu.run(uint64_t(1) << 26);
     if (r == m68k::RESULT_STOPPED || r == m68k::RESULT_HALTED || r == m68k::RESULT_HUNG) break;
   }
+  if constexpr (requires { bus.sync(); }) bus.sync();  // the run stops: the rings are read
   auto t1 = std::chrono::steady_clock::now();
   double secs = std::chrono::duration<double>(t1 - t0).count();
   printf("D0=%08X instructions=%llu clocks=%llu seconds=%.3f mips=%.1f\n", cpu.d[0],
