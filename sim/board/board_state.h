@@ -153,8 +153,8 @@ enum BusResult : uint8_t {
 
 // The page's first stored word (see WordMemory).
 struct PageRoute {
-  uint16_t* read = nullptr;   // reads: a load from here
-  uint16_t* write = nullptr;  // writes: a store here (null for RO pages, ROM)
+  StoredWord* read = nullptr;   // reads: a load from here
+  StoredWord* write = nullptr;  // writes: a store here (null for RO pages, ROM)
 };
 
 struct SimBoard {

@@ -93,10 +93,10 @@ struct BoardBus {
   // the rest takes the full routing out of line.
   BOARD_CYCLE_INLINE uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                        unsigned access) {
-    const uint16_t* page = route_of(address, fc).read;
+    const StoredWord* page = route_of(address, fc).read;
     if (!page) [[unlikely]]
       return read_routed(cpu, address, fc, access);
-    const uint16_t data = bus_word(page[(address & 0xFFF) >> 1]);
+    const uint16_t data = bus_word(page[(address & 0xFFF) >> 1].v);
     if (observe(cpu, address, data, fc,
                 (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access)) [[unlikely]]
       cpu.request_stop();
@@ -105,7 +105,7 @@ struct BoardBus {
 
   BOARD_CYCLE_INLINE void write(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                     unsigned access, uint16_t data) {
-    uint16_t* page = route_of(address, fc).write;
+    StoredWord* page = route_of(address, fc).write;
     if (!page) [[unlikely]]
       return write_routed(cpu, address, fc, access, data);
     store_lanes(page[(address & 0xFFF) >> 1], access & 3, data);

@@ -2,10 +2,10 @@
 // the target's RAM and ROM): bytes in target order (big-endian), held in
 // 16-bit words.
 //
-// The per-cycle path reads and writes whole stored words through uint16_t
-// lvalues. A byte-typed store may alias any object, so after one the
-// compiler would reload every CPU register it holds; a uint16_t store it
-// knows cannot touch them. Everything else (the monitor, the target model,
+// The per-cycle path reads and writes whole stored words (StoredWord). A
+// byte-typed store may alias any object, so after one the compiler would
+// reload every CPU register it holds; a StoredWord store it knows cannot
+// touch them. Everything else (the monitor, the target model,
 // the slow routing) goes byte by byte, as any object may be accessed.
 #pragma once
 
@@ -14,13 +14,19 @@
 #include <cstdint>
 #include <vector>
 
+// One stored word, in a struct of its own type: a store through a plain
+// uint16_t pointer could still alias the CPU's 16-bit registers.
+struct StoredWord {
+  uint16_t v;
+};
+
 struct WordMemory {
-  std::vector<uint16_t> words;
+  std::vector<StoredWord> words;
   size_t bytes = 0;
 
   void assign(size_t count, uint8_t fill) {
     bytes = count;
-    words.assign((count + 1) / 2, static_cast<uint16_t>(fill * 0x101u));
+    words.assign((count + 1) / 2, StoredWord{static_cast<uint16_t>(fill * 0x101u)});
   }
   size_t size() const { return bytes; }
   uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
@@ -42,7 +48,7 @@ inline uint16_t stored_lane_mask(unsigned lanes) {
 }
 
 // Writes the strobed bytes of `data` into a stored word.
-inline void store_lanes(uint16_t& stored, unsigned lanes, uint16_t data) {
+inline void store_lanes(StoredWord& stored, unsigned lanes, uint16_t data) {
   const uint16_t mask = stored_lane_mask(lanes);
-  stored = static_cast<uint16_t>((stored & ~mask) | (bus_word(data) & mask));
+  stored.v = static_cast<uint16_t>((stored.v & ~mask) | (bus_word(data) & mask));
 }

@@ -117,7 +117,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
       frame_bits(address, data, static_cast<uint8_t>(kStatus[kind * 4 + lanes] | fc));
   const uint64_t n = tr.fast_ev.n;
   tr.ev[n & EVTRACE_MASK] = frame;
-  tr.fast_trace[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] = frame;
+  tr.fast_trace->frames[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] = frame;
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
   tr.fast_ev.n = n + 1;
   return 0;

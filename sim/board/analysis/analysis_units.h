@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "sim/board/analysis/analysis_bus.h"
@@ -59,9 +60,19 @@ enum : uint8_t {
   REC_POST_TRIGGER,   // recording the Length frames after the end event
 };
 
+// The 8192 frames of the trace memory. A ring of its own type, so that the
+// inline path's store through a pointer to it (TraceMemory::fast_trace) is
+// known not to touch the CPU's state.
+struct TraceRing {
+  std::array<PackedFrame, TRACE_FRAMES> frames{};
+  PackedFrame& operator[](std::size_t i) { return frames[i]; }
+  const PackedFrame& operator[](std::size_t i) const { return frames[i]; }
+  PackedFrame* data() { return frames.data(); }
+};
+
 // The inline path's trace-memory store goes here while the trace memory is
 // not recording.
-extern PackedFrame g_trace_discard[TRACE_FRAMES];
+extern TraceRing g_trace_discard;
 
 struct EventChannels {
   // Tables, one bit per channel in each entry (bit n = channel n).
@@ -110,7 +121,7 @@ struct EventChannels {
 };
 
 struct TraceMemory {
-  std::array<PackedFrame, TRACE_FRAMES> frame{};
+  TraceRing frame;
   uint16_t index = 0;          // TRADRL/TRADRH: frame selected for reading
   uint16_t pointer = 2;        // write pointer: next frame written
   uint16_t start = 2;          // where the pointer started after the last clear
@@ -159,7 +170,7 @@ struct TraceMemory {
   uint64_t fast_base = 0;      // fast_ev when the stretch began
   // Where the inline path stores its trace-memory frames: `frame` while
   // recording, else a ring nobody reads (a store costs less than a test).
-  PackedFrame* fast_trace = g_trace_discard;
+  TraceRing* fast_trace = &g_trace_discard;
 };
 
 struct CoverageUnit {

@@ -48,7 +48,7 @@ uint8_t trace_after_write(TraceMemory& tr) {
   return 0;
 }
 
-PackedFrame g_trace_discard[TRACE_FRAMES];
+TraceRing g_trace_discard;
 
 namespace {
 
@@ -98,7 +98,7 @@ void trace_fast_sync(TraceMemory& tr) {
   }
   tr.fast_ev.n = tr.fast_base = tr.ev_pointer;
   tr.fast_delta.n = static_cast<uint32_t>(tr.pointer) - tr.ev_pointer;
-  tr.fast_trace = tr.state == REC_RECORDING ? tr.frame.data() : g_trace_discard;
+  tr.fast_trace = tr.state == REC_RECORDING ? &tr.frame : &g_trace_discard;
 }
 
 uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,

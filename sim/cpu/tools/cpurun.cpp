@@ -22,15 +22,20 @@ namespace {
 
 constexpr uint32_t kRamSize = 1u << 24;
 
-// Plain RAM, kept as 16-bit words (byte-typed stores would make the compiler
-// assume they alias the CPU state and reload it after every write).
+// Plain RAM, kept as 16-bit words, each in a struct of its own type: a store
+// through a byte or plain integer pointer could alias the CPU state, and the
+// compiler would reload the registers after every write.
+struct Word {
+  uint16_t v;
+};
+
 struct RamBus {
-  std::vector<uint16_t> mem = std::vector<uint16_t>(kRamSize / 2, 0);
+  std::vector<Word> mem = std::vector<Word>(kRamSize / 2, Word{0});
 
   static uint16_t lanes(uint16_t w, unsigned acc) {
     return uint16_t(w & ((acc & m68k::ACC_UDS ? 0xFF00 : 0) | (acc & m68k::ACC_LDS ? 0x00FF : 0)));
   }
-  static void store(uint16_t& w, unsigned acc, uint16_t v) {
+  static void store(uint16_t& w, unsigned acc, uint16_t v) {  // w: a Word's v
     if ((acc & m68k::ACC_WORD) == m68k::ACC_WORD)
       w = v;
     else if (acc & m68k::ACC_UDS)
@@ -39,10 +44,10 @@ struct RamBus {
       w = uint16_t((w & 0xFF00) | (v & 0x00FF));
   }
   uint16_t read(m68k::CpuState&, uint32_t a, unsigned, unsigned acc) {
-    return lanes(mem[(a >> 1) & 0x7FFFFF], acc);
+    return lanes(mem[(a >> 1) & 0x7FFFFF].v, acc);
   }
   void write(m68k::CpuState&, uint32_t a, unsigned, unsigned acc, uint16_t v) {
-    store(mem[(a >> 1) & 0x7FFFFF], acc, v);
+    store(mem[(a >> 1) & 0x7FFFFF].v, acc, v);
   }
 };
 
@@ -71,7 +76,7 @@ struct ObserverBus : RamBus {
 
   // Derived from the map and the tables, rebuilt whenever they change.
   struct Route {
-    uint16_t* host;
+    Word* host;
   };
   Route route[8 * 4096];
   struct PageMasks {
@@ -188,31 +193,31 @@ struct ObserverBus : RamBus {
 
   __attribute__((always_inline)) uint16_t read(m68k::CpuState& cpu, uint32_t a, unsigned fc,
                                                unsigned acc) {
-    uint16_t* host = route[fc * 4096 + (a >> 12)].host;
+    Word* host = route[fc * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
       cpu.bus_error();
       return 0xFFFF;
     }
-    uint16_t v = lanes(host[(a & 0xFFF) >> 1], acc);
+    uint16_t v = lanes(host[(a & 0xFFF) >> 1].v, acc);
     observe<1>(a, fc, acc, v);
     return v;
   }
   __attribute__((always_inline)) void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
                                             unsigned acc, uint16_t v) {
-    uint16_t* host = route[fc * 4096 + (a >> 12)].host;
+    Word* host = route[fc * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
       cpu.bus_error();
       return;
     }
     observe<0>(a, fc, acc, v);
-    store(host[(a & 0xFFF) >> 1], acc, v);
+    store(host[(a & 0xFFF) >> 1].v, acc, v);
   }
 };
 
 template <class Bus>
 int run(Bus& bus, const std::vector<uint8_t>& image, m68k::Model model) {
   for (size_t i = 0; i < image.size(); i++) {
-    uint16_t& w = bus.mem[i >> 1];
+    uint16_t& w = bus.mem[i >> 1].v;
     w = (i & 1) ? uint16_t((w & 0xFF00) | image[i]) : uint16_t((w & 0x00FF) | (image[i] << 8));
   }
   m68k::Cpu<Bus> cpu(bus, model);
