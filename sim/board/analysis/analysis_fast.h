@@ -65,7 +65,8 @@ inline CycleView view_cycle(const EventChannels& ch, const BoardCycle& cycle) {
 }
 
 // A frame as one packed word (see PackedFrame), flags left 0.
-inline PackedFrame frame_bits(uint32_t address, uint16_t data, uint8_t status) {
+// (`status` 8 bits, taken as unsigned so no narrowing is left to do.)
+inline PackedFrame frame_bits(uint32_t address, uint16_t data, unsigned status) {
   return PackedFrame{address} | (PackedFrame{data} << 32) | (PackedFrame{status} << 48);
 }
 
@@ -114,7 +115,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   // (ev_pending == ev_idle, see analysis_refresh_fast) and no channel hits:
   // trace_fast_sync sets the flag bytes of the whole stretch.
   const PackedFrame frame =
-      frame_bits(address, data, static_cast<uint8_t>(kStatus[kind * 4 + lanes] | fc));
+      frame_bits(address, data, kStatus[kind * 4 + lanes] | fc);
   const uint64_t n = tr.fast_ev.n;
   tr.ev[n & EVTRACE_MASK] = frame;
   tr.fast_trace->frames[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] = frame;
