@@ -231,4 +231,32 @@ TEST_F(RouteTest, AnUnpoweredTargetHasNoMemoryForTheNextRun) {
   EXPECT_EQ(h.reg(2), 0x2468u);
 }
 
+// The board keeps memory in 16-bit words; a region starting at an odd
+// address has every word of its pages across two of them. Its cycles still
+// reach the right bytes, word and byte alike.
+TEST(BoardRoutes, TargetRamAtAnOddBaseTakesWordAndByteCycles) {
+  Host h;
+  std::string model = write_model("board_core_odd.tgt", "ram 0 64K\nram 0x10001 0x2000\n");
+  ASSERT_TRUE(board_test::power_up(h, 512, 68000, model));
+  ASSERT_EQ(h.write_words(5, 0, {0, 0x8000, 0, PROGRAM, 0, FAULT_HANDLER, 0, FAULT_HANDLER}), 0);
+  ASSERT_EQ(h.write_words(6, FAULT_HANDLER, {BRA_SELF}), 0);
+  constexpr uint16_t MOVE_B_D0_D16_A0 = 0x1140;  // MOVE.B D0,(d16,A0)
+  ASSERT_EQ(h.write_words(6, PROGRAM, {LEA_ABS_L_A0, 0x0001, 0x1000, MOVE_W_D0_A0, MOVE_W_A0_D1,
+                                       MOVE_B_D0_D16_A0, 0x0003, NOP, BRA_SELF}),
+            0);
+  ASSERT_TRUE(h.write_register(31, 0x2700));
+  ASSERT_TRUE(h.write_register(18, 0x8000));
+  ASSERT_TRUE(h.write_register(19, PROGRAM));
+  ASSERT_TRUE(h.write_register(1, 0x001234A5));
+  ASSERT_TRUE(h.write_register(2, 0));
+  ASSERT_TRUE(h.start_run());
+  h.run_for(200);
+  h.stop_pulse();
+  ASSERT_TRUE(h.wait_stopped());
+  EXPECT_EQ(h.reg(19), PROGRAM + 16);
+  EXPECT_EQ(h.reg(2), 0x34A5u);
+  EXPECT_EQ(h.read_word(5, 0x11000), 0x34A5);
+  EXPECT_EQ(h.read_word(5, 0x11002), 0x00A5);
+}
+
 }  // namespace
