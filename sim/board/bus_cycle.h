@@ -22,11 +22,13 @@ struct BoardBus {
   // vector fetch after a CPU reset): they are routed like the monitor's and
   // not shown to the analysis units. The fast routes are taken away for that
   // time, so the inline path need not look at it.
-  bool user = true;
+  // (The board has one CPU: its bus state is static, so that the per-cycle
+  // path has no use for the bus object and never loads its address.)
+  static inline bool user = true;
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
-  uint64_t time_base = 0;
+  static inline uint64_t time_base = 0;
 
-  void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
+  static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
               unsigned access) {
     BoardCycle c{address, data, uint8_t(fc), kind, uint8_t(access & 3),
                  uint8_t((access & m68k::ACC_FETCH) ? 1 : 0)};
@@ -80,19 +82,20 @@ struct BoardBus {
   // address as the analysis units want it: 24 bits, even for a word, the
   // byte's own address for a byte (odd exactly when the lower strobe alone
   // is driven).
-  BOARD_CYCLE_INLINE uint8_t observe(m68k::CpuState& cpu, uint32_t address, uint16_t data,
-                                         unsigned fc, uint8_t kind, unsigned access) {
+  BOARD_CYCLE_INLINE static uint8_t observe(m68k::CpuState& cpu, uint32_t address,
+                                            uint16_t data, unsigned fc, uint8_t kind,
+                                            unsigned access) {
     const unsigned lanes = access & 3;
     return analysis_bus_cycle(address, data, fc, kind, lanes,
                               (access & m68k::ACC_FETCH) ? 1 : 0,
-                              [this, &cpu] { return time_base + cpu.clocks; });
+                              [&cpu] { return time_base + cpu.clocks; });
   }
 
   // One bus cycle.  The common one, a user cycle on a page with a fast
   // route, is a load from the route and the analysis units' straight line;
   // the rest takes the full routing out of line.
-  BOARD_CYCLE_INLINE uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                       unsigned access) {
+  BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                          unsigned access) {
     const StoredWord* page = route_of(address, fc).read;
     if (!page) [[unlikely]]
       return read_routed(cpu, address, fc, access);
@@ -103,8 +106,8 @@ struct BoardBus {
     return data;
   }
 
-  BOARD_CYCLE_INLINE void write(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                    unsigned access, uint16_t data) {
+  BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                       unsigned access, uint16_t data) {
     StoredWord* page = route_of(address, fc).write;
     if (!page) [[unlikely]]
       return write_routed(cpu, address, fc, access, data);
@@ -115,8 +118,8 @@ struct BoardBus {
   }
 
   // The full routing by the map RAM.
-  [[gnu::noinline]] uint16_t read_routed(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                         unsigned access) {
+  [[gnu::noinline]] static uint16_t read_routed(m68k::CpuState& cpu, uint32_t address,
+                                                unsigned fc, unsigned access) {
     uint16_t data = 0xFFFF;
     if (!user) [[unlikely]] {
       monitor_answer(cpu, memory_monitor_read(uint8_t(fc), address & ~1u, 2, data));
@@ -141,8 +144,8 @@ struct BoardBus {
     return data;
   }
 
-  [[gnu::noinline]] void write_routed(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                      unsigned access, uint16_t data) {
+  [[gnu::noinline]] static void write_routed(m68k::CpuState& cpu, uint32_t address,
+                                             unsigned fc, unsigned access, uint16_t data) {
     if (!user) [[unlikely]] {
       monitor_answer(cpu, memory_monitor_write(uint8_t(fc), address & ~1u, 2, data));
       return;

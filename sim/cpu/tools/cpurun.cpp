@@ -57,8 +57,10 @@ struct RamBus {
 // as 4-bit mask tables with everything but the address folded into one
 // page-mask entry per function code and 64 KB page, both trace buffers as
 // rings of packed 64-bit frames written at one running position, coverage as
-// bit words.
-struct ObserverBus : RamBus {
+// bit words. One global object, as on the board, so that the per-cycle path
+// addresses it directly rather than through the bus object.
+struct ObserverState {
+  Word* mem = nullptr;  // the RAM the routes point into
   // Memory map: 4096 pages of 4 KB in each of 4 spaces (UD UP SD SP). An
   // entry is block << 2 | attribute (0 none, 1 read-only, 2 read-write,
   // 3 user/target).
@@ -111,7 +113,7 @@ struct ObserverBus : RamBus {
   };
   CoverageWord coverage[32768];
 
-  ObserverBus() {
+  ObserverState() {
     for (auto& space : map)
       for (unsigned p = 0; p < 4096; p++) space[p] = uint16_t(p << 2 | 2);
     // A typical set-up: channel 0 on an execution address, channel 1 on a
@@ -126,7 +128,6 @@ struct ObserverBus : RamBus {
     memset(coverage, 0, sizeof coverage);
     memset(event_ring, 0, sizeof event_ring);
     memset(trace, 0, sizeof trace);
-    rebuild();
   }
 
   static unsigned space_of(unsigned fc) { return ((fc & 4) >> 1) | ((fc & 2) >> 1); }
@@ -191,25 +192,38 @@ struct ObserverBus : RamBus {
     position.n = n + 1;
   }
 
-  __attribute__((always_inline)) uint16_t read(m68k::CpuState& cpu, uint32_t a, unsigned fc,
-                                               unsigned acc) {
-    Word* host = route[fc * 4096 + (a >> 12)].host;
+};
+
+ObserverState g_observers;
+
+struct ObserverBus : RamBus {
+  ObserverBus() {
+    g_observers.mem = mem.data();
+    g_observers.rebuild();
+  }
+  static void sync() { g_observers.sync(); }
+
+  __attribute__((always_inline)) static uint16_t read(m68k::CpuState& cpu, uint32_t a,
+                                                      unsigned fc, unsigned acc) {
+    ObserverState& o = g_observers;
+    Word* host = o.route[fc * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
       cpu.bus_error();
       return 0xFFFF;
     }
     uint16_t v = lanes(host[(a & 0xFFF) >> 1].v, acc);
-    observe<1>(a, fc, acc, v);
+    o.observe<1>(a, fc, acc, v);
     return v;
   }
-  __attribute__((always_inline)) void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
-                                            unsigned acc, uint16_t v) {
-    Word* host = route[fc * 4096 + (a >> 12)].host;
+  __attribute__((always_inline)) static void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
+                                                   unsigned acc, uint16_t v) {
+    ObserverState& o = g_observers;
+    Word* host = o.route[fc * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
       cpu.bus_error();
       return;
     }
-    observe<0>(a, fc, acc, v);
+    o.observe<0>(a, fc, acc, v);
     store(host[(a & 0xFFF) >> 1].v, acc, v);
   }
 };
@@ -274,7 +288,7 @@ int main(int argc, char** argv) {
     int rc = run(*bus, image, model);
     if (getenv("CPURUN_STATS"))
       fprintf(stderr, "bus cycles=%llu channel hits=%u\n",
-              (unsigned long long)bus->position.n, bus->hits);
+              (unsigned long long)g_observers.position.n, g_observers.hits);
     delete bus;
     return rc;
   }
