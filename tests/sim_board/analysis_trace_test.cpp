@@ -348,6 +348,10 @@ TEST_F(AnalysisTrace, WrapFlagsFromAnyStartFrame) {
       EXPECT_EQ(lo | ((hi & 0x1F) << 8), p) << start << " " << frames;
       EXPECT_EQ((hi & 0x20) != 0, w5) << start << " " << frames;
       EXPECT_EQ((hi & 0x40) != 0, w6) << start << " " << frames;
+      // The newest frame and the oldest one still held are the right cycles.
+      const unsigned held = frames < 0x2000 ? frames : 0x2000;
+      EXPECT_EQ(newest_data(1), static_cast<uint16_t>(frames - 1)) << start << " " << frames;
+      EXPECT_EQ(newest_data(held), static_cast<uint16_t>(frames - held)) << start << " " << frames;
     }
   }
 }

@@ -3,8 +3,8 @@
 // traces not held. That cycle costs two lookups and an AND for the channels
 // (page table, qualifier, size and arming are folded into one page-mask entry
 // per function code, direction and 64 KB page whenever one of them changes),
-// one event-trace frame, one trace-memory frame while recording and one
-// coverage OR. Anything else goes to analysis_cycle_slow.
+// one frame store (copied into the event trace and the trace memory later)
+// and one coverage OR. Anything else goes to analysis_cycle_slow.
 #pragma once
 
 #include "sim/board/analysis/analysis_units.h"
@@ -83,9 +83,9 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // common cycle (no channel's tables accept it, traces not held, no external
 // edge or delayed hit flags pending, page masks up to date) is a straight
 // line: the page-mask entry of its function code and 64 KB page, one
-// address-map load and an AND for the channels, one frame store into each
-// ring at the stretch position (see TraceMemory::fast_ev; the trace memory's
-// store goes to a discard ring while it is not recording), one OR into the
+// address-map load and an AND for the channels, one frame store into the
+// ring of cycles at the stretch position (see TraceMemory::fast_ev; the
+// traces get their copies when something looks at them), one OR into the
 // coverage memory. Everything else takes analysis_cycle_slow, which decides
 // the cycle afresh from the tables.
 //
@@ -113,12 +113,12 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   TraceMemory& tr = a.tr;
   // Off the slow path the delayed flags of the event trace are the idle ones
   // (ev_pending == ev_idle, see analysis_refresh_fast) and no channel hits:
-  // trace_fast_sync sets the flag bytes of the whole stretch.
+  // trace_fast_sync gives the stretch's frames their flags as it copies them
+  // into the traces.
   const PackedFrame frame =
       frame_bits(address, data, kStatus[kind * 4 + lanes] | fc);
   const uint64_t n = tr.fast_ev.n;
-  tr.ev[n & EVTRACE_MASK] = frame;
-  tr.fast_trace->frames[(static_cast<uint32_t>(n) + tr.fast_delta.n) & TRACE_MASK] = frame;
+  tr.cycles[n & TRACE_MASK] = frame;
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
   tr.fast_ev.n = n + 1;
   return 0;

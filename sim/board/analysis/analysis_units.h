@@ -60,19 +60,13 @@ enum : uint8_t {
   REC_POST_TRIGGER,   // recording the Length frames after the end event
 };
 
-// The 8192 frames of the trace memory. A ring of its own type, so that the
-// inline path's store through a pointer to it (TraceMemory::fast_trace) is
-// known not to touch the CPU's state.
+// 8192 frames: the trace memory, and the inline path's ring of cycles.
 struct TraceRing {
   std::array<PackedFrame, TRACE_FRAMES> frames{};
   PackedFrame& operator[](std::size_t i) { return frames[i]; }
   const PackedFrame& operator[](std::size_t i) const { return frames[i]; }
   PackedFrame* data() { return frames.data(); }
 };
-
-// The inline path's trace-memory store goes here while the trace memory is
-// not recording.
-extern TraceRing g_trace_discard;
 
 struct EventChannels {
   // Tables, one bit per channel in each entry (bit n = channel n).
@@ -149,28 +143,23 @@ struct TraceMemory {
   uint16_t ev_idle = 0x0F;     // ev_pending after a cycle without hits (mark included)
   bool ev_mark = false;        // a break channel has hit in this run
 
-  // The inline path does not move the pointers above. It writes the event
-  // trace at fast_ev (ev_pointer plus the frames since the last sync, never
-  // wrapped, so it cannot run out) and the trace memory at fast_ev +
-  // fast_delta, both frames with a zero flag byte (the flags are the same for
-  // every frame of a stretch). trace_fast_sync sets the flags and folds the
-  // frames into the pointers and their wrap flags before anything else looks
-  // at them. What must happen on the very frame (Freeze, the Length count)
-  // keeps cycles off the inline path.
-  // Each in a struct of its own type: a plain integer store could alias the
+  // The inline path does not touch the rings and pointers above. It stores
+  // each cycle's frame (flag byte 0) in `cycles` at the running position
+  // fast_ev (never wrapped, so it cannot run out). Within a stretch every
+  // frame has the same flags in each trace, so trace_fast_sync copies the
+  // stretch's newest frames (all the event trace and the trace memory can
+  // hold) into them with their flags and folds the count into the pointers
+  // and wrap flags, before anything else looks at them. What must happen on
+  // the very frame (Freeze, the Length count) keeps cycles off the inline
+  // path.
+  // In a struct of its own type: a plain integer store could alias the
   // CPU's registers, which would then be reloaded after every cycle.
   struct Position {
     uint64_t n = 0;
   };
-  struct Delta {
-    uint32_t n = 0;
-  };
   Position fast_ev;
-  Delta fast_delta;
   uint64_t fast_base = 0;      // fast_ev when the stretch began
-  // Where the inline path stores its trace-memory frames: `frame` while
-  // recording, else a ring nobody reads (a store costs less than a test).
-  TraceRing* fast_trace = &g_trace_discard;
+  TraceRing cycles;            // [position mod 8192]
 };
 
 struct CoverageUnit {

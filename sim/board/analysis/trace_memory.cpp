@@ -48,17 +48,19 @@ uint8_t trace_after_write(TraceMemory& tr) {
   return 0;
 }
 
-TraceRing g_trace_discard;
-
 namespace {
 
-// The inline path leaves the flag byte of its frames 0: the last `frames`
-// frames before `end` in a ring of `size` get `flags`.
-void set_stretch_flags(PackedFrame* ring, uint32_t size, uint64_t end, uint64_t frames,
-                       uint8_t flags) {
+// Copies the newest frames of the stretch (as many as `ring` holds) from the
+// cycle ring into `ring`, the stretch's first frame going to `start`, with
+// `flags`.
+void copy_stretch(const TraceMemory& tr, uint64_t frames, PackedFrame* ring, uint32_t size,
+                  uint32_t start, uint8_t flags) {
   const uint64_t count = frames < size ? frames : size;
+  const uint64_t end = tr.fast_ev.n;
   const PackedFrame bits = PackedFrame{flags} << FRAME_FLAGS_SHIFT;
-  for (uint64_t k = end - count; k != end; ++k) ring[k & (size - 1)] |= bits;
+  uint32_t at = static_cast<uint32_t>(start + (frames - count));
+  for (uint64_t k = end - count; k != end; ++k, ++at)
+    ring[at & (size - 1)] = tr.cycles[k & TRACE_MASK] | bits;
 }
 
 }  // namespace
@@ -70,10 +72,10 @@ void trace_fast_sync(TraceMemory& tr) {
   if (frames != 0) {
     // Every frame of the stretch carries the idle flags in the event trace
     // (no hit in the cycle before) and no hits in the trace memory.
-    set_stretch_flags(tr.ev.data(), EVTRACE_FRAMES, tr.fast_ev.n, frames,
-                      static_cast<uint8_t>(tr.ev_idle));
+    copy_stretch(tr, frames, tr.ev.data(), EVTRACE_FRAMES, tr.ev_pointer,
+                 static_cast<uint8_t>(tr.ev_idle));
     if (tr.state == REC_RECORDING)
-      set_stretch_flags(tr.frame.data(), TRACE_FRAMES, tr.pointer + frames, frames, 0x0F);
+      copy_stretch(tr, frames, tr.frame.data(), TRACE_FRAMES, tr.pointer, 0x0F);
     const uint64_t ev = tr.ev_pointer + frames;
     tr.ev_pointer = static_cast<uint16_t>(ev & EVTRACE_MASK);
     if (ev >= EVTRACE_FRAMES) tr.ev_wrapped = true;
@@ -96,9 +98,7 @@ void trace_fast_sync(TraceMemory& tr) {
       tr.pointer = static_cast<uint16_t>((p + frames) & TRACE_MASK);
     }
   }
-  tr.fast_ev.n = tr.fast_base = tr.ev_pointer;
-  tr.fast_delta.n = static_cast<uint32_t>(tr.pointer) - tr.ev_pointer;
-  tr.fast_trace = tr.state == REC_RECORDING ? &tr.frame : &g_trace_discard;
+  tr.fast_base = tr.fast_ev.n;
 }
 
 uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,
