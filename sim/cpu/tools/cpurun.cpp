@@ -6,7 +6,8 @@
 //   D0=XXXXXXXX instructions=N clocks=N seconds=S mips=M
 // With --observers every bus cycle also does the work the simulated board
 // does per cycle: the memory map lookup, the four event channels (4-bit mask
-// tables), the event-trace and trace-memory stores and the coverage update.
+// tables), the frame store (copied into the event trace and the trace memory
+// when they are read, as on the board) and the coverage update.
 // CPURUN_STATS=1 in the environment adds the bus cycle count on stderr.
 #include <algorithm>
 #include <chrono>
@@ -87,11 +88,12 @@ struct ObserverState {
   };
   PageMasks masks[8 * 256];
 
-  // The rings are written at a running position (event trace: position mod
-  // 2048; trace memory: position + delta mod 8192) that the board folds into
-  // its pointers and wrap flags only when something reads them. Frames
-  // without hits are written with a zero flag byte; sync() gives the whole
-  // stretch its flags, as the board does before anything reads the rings.
+  // Every cycle's frame goes into a ring of cycles at a running position; the
+  // board copies the newest frames of a stretch into the event trace
+  // (position mod 2048) and the trace memory (position + delta mod 8192)
+  // with the flags the stretch's frames share, and folds the count into its
+  // pointers, only when something reads them. sync() does the copying; a hit
+  // writes its own frames with their flags.
   // (Counters and frames wrapped in structs so the compiler can tell their
   // stores from the CPU's own 32-bit and 64-bit fields.)
   struct Position {
@@ -101,11 +103,12 @@ struct ObserverState {
     uint32_t n;
   };
   Position position{0};
-  uint64_t stretch_base = 0;  // position where the frames without flags begin
+  uint64_t stretch_base = 0;  // position of the first frame not yet copied
   Delta trace_delta{2};  // the trace pointer starts at 2 after a clear
   struct Frame {
     uint64_t bits;
   };
+  Frame cycles[8192];      // address, data, status; no flags
   Frame event_ring[2048];  // address, data, status; the idle flags
   Frame trace[8192];       // address, data, status, channel bits (active low)
   struct CoverageWord {
@@ -126,6 +129,7 @@ struct ObserverState {
     memset(ch_qualifier, 0x0F, sizeof ch_qualifier);
     memset(unit_map, 0x01, sizeof unit_map);
     memset(coverage, 0, sizeof coverage);
+    memset(cycles, 0, sizeof cycles);
     memset(event_ring, 0, sizeof event_ring);
     memset(trace, 0, sizeof trace);
   }
@@ -148,15 +152,15 @@ struct ObserverState {
     }
   }
 
-  // Sets the flag bytes of the frames written since the last sync: the idle
-  // flags in the event trace, no hits in the trace memory.
+  // Copies the frames written since the last sync into both traces: the
+  // idle flags in the event trace, no hits in the trace memory.
   void sync() {
     const uint64_t end = position.n;
     const uint64_t flags = uint64_t(0x0F) << 48;
     for (uint64_t k = end - std::min<uint64_t>(end - stretch_base, 2048); k != end; k++)
-      event_ring[k & 2047].bits |= flags;
+      event_ring[k & 2047].bits = cycles[k & 8191].bits | flags;
     for (uint64_t k = end - std::min<uint64_t>(end - stretch_base, 8192); k != end; k++)
-      trace[(uint32_t(k) + trace_delta.n) & 8191].bits |= flags;
+      trace[(uint32_t(k) + trace_delta.n) & 8191].bits = cycles[k & 8191].bits | flags;
     stretch_base = end;
   }
 
@@ -187,8 +191,7 @@ struct ObserverState {
     if (m) [[unlikely]]
       return hit(m, frame);
     const uint64_t n = position.n;
-    event_ring[n & 2047].bits = frame;
-    trace[(uint32_t(n) + trace_delta.n) & 8191].bits = frame;
+    cycles[n & 8191].bits = frame;
     position.n = n + 1;
   }
 
