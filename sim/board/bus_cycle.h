@@ -75,7 +75,7 @@ struct BoardBus {
   // function codes are 0-7 and its addresses 24 bits.
   BOARD_CYCLE_INLINE static const PageRoute& route_of(uint32_t address, unsigned fc) {
     assert(fc < 8 && address < (1u << 24));
-    return g_sim_board.route[fc * MAP_PAGES + (address >> 12)];
+    return g_sim_board.route[std::size_t{fc} * MAP_PAGES + (address >> 12)];
   }
 
   // The analysis units' view of the cycle.  The CPU core hands over the

@@ -101,7 +101,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   using namespace analysis_detail;
   AnalysisUnits& a = g_analysis;
   const unsigned read = kReadBit[kind] != 0 ? 1u : 0u;
-  const PageMasks& pm = a.page_masks[fc * 256u + (address >> 16)];
+  const PageMasks& pm = a.page_masks[std::size_t{fc} * 256u + (address >> 16)];
   const uint8_t candidates =
       static_cast<uint8_t>(a.ch.address_map[address & 0xFFFFu] & pm.candidates[read][lanes]);
   if ((candidates | static_cast<uint8_t>(a.slow_path)) != 0) [[unlikely]] {

@@ -183,7 +183,7 @@ struct ObserverState {
 
   template <unsigned READ>
   __attribute__((always_inline)) void observe(uint32_t a, unsigned fc, unsigned acc, uint16_t v) {
-    const PageMasks& pm = masks[fc * 256 + (a >> 16)];
+    const PageMasks& pm = masks[size_t{fc} * 256 + (a >> 16)];
     const uint32_t m = ch_address[a & 0xFFFF] & pm.candidates[READ];
     const uint64_t status = fc | (READ << 3) | ((acc & 3) << 4);
     const uint64_t frame = a | uint64_t(v) << 24 | status << 40;
@@ -209,7 +209,7 @@ struct ObserverBus : RamBus {
   __attribute__((always_inline)) static uint16_t read(m68k::CpuState& cpu, uint32_t a,
                                                       unsigned fc, unsigned acc) {
     ObserverState& o = g_observers;
-    Word* host = o.route[fc * 4096 + (a >> 12)].host;
+    Word* host = o.route[size_t{fc} * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
       cpu.bus_error();
       return 0xFFFF;
@@ -221,7 +221,7 @@ struct ObserverBus : RamBus {
   __attribute__((always_inline)) static void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
                                                    unsigned acc, uint16_t v) {
     ObserverState& o = g_observers;
-    Word* host = o.route[fc * 4096 + (a >> 12)].host;
+    Word* host = o.route[size_t{fc} * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
       cpu.bus_error();
       return;
