@@ -356,6 +356,36 @@ TEST(BoardInterrupts, TargetInterruptsAreGatedByTheLevelEnables) {
   }
 }
 
+// An interrupt taken with the stack in missing memory hangs on its first
+// stack write. Stopped, the program stands in front of the instruction the
+// interrupt came before: the one before it has run and must not run again.
+TEST(BoardInterrupts, AHungInterruptStopsBeforeTheInterruptedInstruction) {
+  Host h;
+  std::string model = write_model("board_core_irq_hang.tgt", "ram 0 64K\ninterrupt 3\n");
+  ASSERT_TRUE(board_test::power_up(h, 512, 68000, model));
+  h.sysctl &= uint8_t(~0x02);  // option J off: nothing ends the hung cycle
+  h.out(0x100, h.sysctl);
+  h.irqdis &= uint8_t(~0x04);  // level 3 reaches the CPU
+  h.out(0x102, h.irqdis);
+  constexpr uint16_t MOVE_TO_SR = 0x46FC;
+  std::vector<uint16_t> program(10, ADDQ_L_1_D0);
+  program.insert(program.end(), {MOVE_TO_SR, 0x2000, NOP, BRA_SELF});
+  ASSERT_EQ(h.write_words(5, 27 * 4, {0, 0x3000}), 0);
+  ASSERT_EQ(h.write_words(6, 0x3000, {BRA_SELF}), 0);
+  ASSERT_EQ(h.write_words(6, PROGRAM, program), 0);
+  ASSERT_TRUE(h.write_register(18, 0x300000));  // beyond the target's RAM
+  ASSERT_TRUE(h.write_register(19, PROGRAM));
+  ASSERT_TRUE(h.write_register(31, 0x2700));
+  ASSERT_TRUE(h.write_register(1, 0));
+  ASSERT_TRUE(h.start_run());
+  h.run_for(200);
+  EXPECT_TRUE(h.is_running());
+  h.stop_pulse();
+  ASSERT_TRUE(h.wait_stopped());
+  EXPECT_EQ(h.reg(1), 10u);
+  EXPECT_EQ(h.reg(19), PROGRAM + 24);  // the NOP after the MOVE to SR
+}
+
 TEST(BoardPins, PinLevelsShowAndBerrReachesTheCpuOnlyWhenEnabled) {
   Host h;
   std::string model = write_model("board_core_pins.tgt", "ram 0 64K\npin BERR low\npin BR low\n");
