@@ -28,8 +28,8 @@ struct BoardBus {
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
   static inline uint64_t time_base = 0;
 
-  static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
-              unsigned access) {
+  static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc,
+                     uint8_t kind, unsigned access) {
     BoardCycle c{address, data, uint8_t(fc), kind, uint8_t(access & 3),
                  uint8_t((access & m68k::ACC_FETCH) ? 1 : 0)};
     if (analysis_cycle(c, time_base + cpu.clocks)) cpu.request_stop();
