@@ -29,6 +29,7 @@ TEST_F(PtyTest, TypedLineIsRecalledWithUpEditedInInsertModeAndRun) {
   // the B go in between instead of over the first A.
   kev.send(up + left + left + insert + "B\r");
   EXPECT_TRUE(kev.wait_for("Unknown command  \"XBAA\".")) << kev.output();
+  ASSERT_TRUE(kev.wait_for("kev68k>"));
   kev.send("Q\r");
   EXPECT_TRUE(kev.wait_for("exiting kev68k."));
   EXPECT_EQ(kev.wait_exit(), 0);
@@ -54,6 +55,9 @@ TEST_F(PtyTest, FunctionKeyEndingInBackslashNRunsAtOnce) {
   // Without the ending the text is only inserted and can be added to.
   kev.send(f6 + "X\r");
   EXPECT_TRUE(kev.wait_for("Unknown command  \"PARTX\".")) << kev.output();
+  // A key that comes in while a message is still being written is taken
+  // by the output key check, so the next key waits for the prompt.
+  ASSERT_TRUE(kev.wait_for("kev68k>"));
   kev.send("\x1a");  // Ctrl-Z quits
   EXPECT_TRUE(kev.wait_for("exiting kev68k."));
   EXPECT_EQ(kev.wait_exit(), 0);
