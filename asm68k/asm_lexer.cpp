@@ -1,8 +1,8 @@
 #include "asm68k/asm_lexer.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "asm68k/asm_symbols.h"
 
@@ -31,15 +31,14 @@ struct Keyword {
 
 // The first name of each code is the one a keyword token reads as.
 const Keyword keywords[] = {
-    {"D0", 200, 0}, {"D1", 201, 0}, {"D2", 202, 0}, {"D3", 203, 0},  {"D4", 204, 0},
-    {"D5", 205, 0}, {"D6", 206, 0}, {"D7", 207, 0}, {"A0", 208, 0},  {"A1", 209, 0},
-    {"A2", 210, 0}, {"A3", 211, 0}, {"A4", 212, 0}, {"A5", 213, 0},  {"A6", 214, 0},
-    {"A7", 215, 0}, {"R0", 200, 0}, {"R1", 201, 0}, {"R2", 202, 0},  {"R3", 203, 0},
-    {"R4", 204, 0}, {"R5", 205, 0}, {"R6", 206, 0}, {"R7", 207, 0},  {"R8", 208, 0},
-    {"R9", 209, 0}, {"R10", 210, 0}, {"R11", 211, 0}, {"R12", 212, 0}, {"R13", 213, 0},
-    {"R14", 214, 0}, {"R15", 215, 0}, {"SP", 215, 0}, {"PC", 217, 0}, {"PCR", 217, 0},
-    {"SR", 218, 0}, {"CCR", 219, 0}, {"SFC", 220, 1}, {"SFCR", 220, 1}, {"DFC", 221, 1},
-    {"DFCR", 221, 1}, {"USP", 222, 1}, {"VBR", 223, 1},
+    {"D0", 200, 0},  {"D1", 201, 0},  {"D2", 202, 0},   {"D3", 203, 0},  {"D4", 204, 0},   {"D5", 205, 0},
+    {"D6", 206, 0},  {"D7", 207, 0},  {"A0", 208, 0},   {"A1", 209, 0},  {"A2", 210, 0},   {"A3", 211, 0},
+    {"A4", 212, 0},  {"A5", 213, 0},  {"A6", 214, 0},   {"A7", 215, 0},  {"R0", 200, 0},   {"R1", 201, 0},
+    {"R2", 202, 0},  {"R3", 203, 0},  {"R4", 204, 0},   {"R5", 205, 0},  {"R6", 206, 0},   {"R7", 207, 0},
+    {"R8", 208, 0},  {"R9", 209, 0},  {"R10", 210, 0},  {"R11", 211, 0}, {"R12", 212, 0},  {"R13", 213, 0},
+    {"R14", 214, 0}, {"R15", 215, 0}, {"SP", 215, 0},   {"PC", 217, 0},  {"PCR", 217, 0},  {"SR", 218, 0},
+    {"CCR", 219, 0}, {"SFC", 220, 1}, {"SFCR", 220, 1}, {"DFC", 221, 1}, {"DFCR", 221, 1}, {"USP", 222, 1},
+    {"VBR", 223, 1},
 };
 
 const char* first_name(int code) {
@@ -69,12 +68,12 @@ struct Op {
 };
 // Longest spellings first.
 const Op operators[] = {
-    {"<<", TOK_SHL}, {">>", TOK_SHR}, {"!!", TOK_XOR}, {"!=", TOK_NE}, {"<>", TOK_NE},
-    {"<=", TOK_LE},  {"=<", TOK_LE},  {">=", TOK_GE},  {"=>", TOK_GE}, {"==", TOK_EQ},
-    {"//", TOK_MOD}, {",", TOK_COMMA}, {"+", TOK_PLUS}, {"-", TOK_MINUS}, {"*", TOK_STAR},
-    {"(", TOK_LPAREN}, {")", TOK_RPAREN}, {"&", TOK_AND}, {"|", TOK_OR}, {"!", TOK_OR},
-    {"^", TOK_XOR},  {"~", TOK_NOT},  {"\"", TOK_NOT}, {"/", TOK_DIV}, {"=", TOK_EQ},
-    {"<", TOK_LT},   {">", TOK_GT},
+    {"<<", TOK_SHL},   {">>", TOK_SHR},   {"!!", TOK_XOR}, {"!=", TOK_NE},   {"<>", TOK_NE},
+    {"<=", TOK_LE},    {"=<", TOK_LE},    {">=", TOK_GE},  {"=>", TOK_GE},   {"==", TOK_EQ},
+    {"//", TOK_MOD},   {",", TOK_COMMA},  {"+", TOK_PLUS}, {"-", TOK_MINUS}, {"*", TOK_STAR},
+    {"(", TOK_LPAREN}, {")", TOK_RPAREN}, {"&", TOK_AND},  {"|", TOK_OR},    {"!", TOK_OR},
+    {"^", TOK_XOR},    {"~", TOK_NOT},    {"\"", TOK_NOT}, {"/", TOK_DIV},   {"=", TOK_EQ},
+    {"<", TOK_LT},     {">", TOK_GT},
 };
 
 }  // namespace
@@ -147,19 +146,26 @@ AsmToken scan_token(const std::string& line, size_t pos, bool line_start, uint16
   // Numbers: decimal, $hexadecimal, %binary, @octal.
   int base = 0;
   size_t digits = pos;
-  if (std::isdigit(static_cast<unsigned char>(c))) base = 10;
-  else if (c == '$' && pos + 1 < n && std::isxdigit(static_cast<unsigned char>(line[pos + 1]))) base = 16, digits = pos + 1;
-  else if (c == '%' && pos + 1 < n && (line[pos + 1] == '0' || line[pos + 1] == '1')) base = 2, digits = pos + 1;
-  else if (c == '@' && pos + 1 < n && line[pos + 1] >= '0' && line[pos + 1] <= '7') base = 8, digits = pos + 1;
+  if (std::isdigit(static_cast<unsigned char>(c)))
+    base = 10;
+  else if (c == '$' && pos + 1 < n && std::isxdigit(static_cast<unsigned char>(line[pos + 1])))
+    base = 16, digits = pos + 1;
+  else if (c == '%' && pos + 1 < n && (line[pos + 1] == '0' || line[pos + 1] == '1'))
+    base = 2, digits = pos + 1;
+  else if (c == '@' && pos + 1 < n && line[pos + 1] >= '0' && line[pos + 1] <= '7')
+    base = 8, digits = pos + 1;
   if (base) {
     uint32_t v = 0;
     size_t i = digits;
     for (; i < n; ++i) {
       int d;
       char ch = line[i];
-      if (std::isdigit(static_cast<unsigned char>(ch))) d = ch - '0';
-      else if (base == 16 && std::isxdigit(static_cast<unsigned char>(ch))) d = std::toupper(ch) - 'A' + 10;
-      else break;
+      if (std::isdigit(static_cast<unsigned char>(ch)))
+        d = ch - '0';
+      else if (base == 16 && std::isxdigit(static_cast<unsigned char>(ch)))
+        d = std::toupper(ch) - 'A' + 10;
+      else
+        break;
       if (d >= base) break;
       v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
     }
@@ -236,8 +242,7 @@ struct Eval {
         pos = t.end;
         return true;
       }
-      default:
-        return fail(ASM_SYNTAX);
+      default: return fail(ASM_SYNTAX);
     }
   }
 
@@ -249,8 +254,10 @@ struct Eval {
       if (!unary(v)) return false;
       --depth;
       uint32_t u = static_cast<uint32_t>(*v);
-      if (t.type == TOK_MINUS) *v = static_cast<int32_t>(0u - u);
-      else if (t.type == TOK_NOT) *v = static_cast<int32_t>(~u);
+      if (t.type == TOK_MINUS)
+        *v = static_cast<int32_t>(0u - u);
+      else if (t.type == TOK_NOT)
+        *v = static_cast<int32_t>(~u);
       return true;
     }
     return primary(v);
@@ -266,8 +273,10 @@ struct Eval {
       if (!unary(&r)) return false;
       uint32_t u = static_cast<uint32_t>(*v);
       uint32_t count = static_cast<uint32_t>(r);
-      if (count >= 32) u = 0;
-      else u = t.type == TOK_SHL ? u << count : u >> count;
+      if (count >= 32)
+        u = 0;
+      else
+        u = t.type == TOK_SHL ? u << count : u >> count;
       *v = static_cast<int32_t>(u);
     }
   }
@@ -280,9 +289,12 @@ struct Eval {
       pos = t.end;
       int32_t r;
       if (!shifts(&r)) return false;
-      if (t.type == TOK_AND) *v &= r;
-      else if (t.type == TOK_OR) *v |= r;
-      else *v ^= r;
+      if (t.type == TOK_AND)
+        *v &= r;
+      else if (t.type == TOK_OR)
+        *v |= r;
+      else
+        *v ^= r;
     }
   }
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-std::string table_name_at(uint32_t address) {
-  return format_symbol_column(symbol_name_at(address), 0);
-}
+std::string table_name_at(uint32_t address) { return format_symbol_column(symbol_name_at(address), 0); }
 
 int16_t table_value_of(const char* name, uint32_t* value) { return symbol_value(name, value); }
 

@@ -24,9 +24,7 @@ namespace {
 constexpr int16_t ERR_SYNTAX = -4;
 constexpr int16_t ERR_ODD_ADDRESS = -58;
 
-bool blank_line(const std::string& line) {
-  return line.find_first_not_of(" \t\r\n") == std::string::npos;
-}
+bool blank_line(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 bool step_back_line(const std::string& line) {
   size_t first = line.find_first_not_of(" \t");

@@ -6,10 +6,10 @@
 // next entry or row starts from the same place.
 #include "asm68k/assembler.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "asm68k/asm_lexer.h"
@@ -173,8 +173,8 @@ bool scan_given(const char* format, const std::string& text, int32_t* value) {
       *value = static_cast<int32_t>(v);
       got = true;
     } else {
-      if (t >= text.size() || std::toupper(static_cast<unsigned char>(text[t])) !=
-                                  std::toupper(static_cast<unsigned char>(*f)))
+      if (t >= text.size() ||
+          std::toupper(static_cast<unsigned char>(text[t])) != std::toupper(static_cast<unsigned char>(*f)))
         return false;
       ++t;
       ++f;
@@ -186,8 +186,7 @@ bool scan_given(const char* format, const std::string& text, int32_t* value) {
 // Matches a pattern against the input. `conv` receives the value read by a
 // "%" conversion. `mnemonic` is true while the rest of a mnemonic text is
 // matched (failed literal words set no error code then).
-bool match_pattern(const char* pat, const char* end, uint16_t owner, int term, int32_t* conv,
-                   bool mnemonic) {
+bool match_pattern(const char* pat, const char* end, uint16_t owner, int term, int32_t* conv, bool mnemonic) {
   const char* p = pat;
   while (p < end) {
     char c = *p;
@@ -213,7 +212,8 @@ bool match_pattern(const char* pat, const char* end, uint16_t owner, int term, i
       continue;
     }
     if (c == '{' || c == '[') {
-      const char* close = static_cast<const char*>(std::memchr(p, c == '{' ? '}' : ']', static_cast<size_t>(end - p)));
+      const char* close =
+          static_cast<const char*>(std::memchr(p, c == '{' ? '}' : ']', static_cast<size_t>(end - p)));
       if (close == nullptr) {
         table_fault("SYSTEM ERROR. Missing Right Default Brackt in BFD %u.\n", owner);
         return fail(ASM_SYSTEM);
@@ -283,8 +283,7 @@ bool match_text(const char* text, uint16_t owner, int term, int32_t* conv = null
 }
 
 // An enumeration or pattern-list entry (or its operand alias).
-bool match_entry(const Bfd* owner, const Ref& entry, MatchMode mode, int term,
-                 const std::string* given) {
+bool match_entry(const Bfd* owner, const Ref& entry, MatchMode mode, int term, const std::string* given) {
   if (entry.kind == REF_BFD) return match_bfd(entry.bfd, mode, term, given);
   if (entry.kind != REF_TEXT) return false;
   if (mode == GIVEN_TEXT) return strcasecmp(entry.text, given->c_str()) == 0;
@@ -489,10 +488,8 @@ bool match_address(const Bfd* bfd, MatchMode mode, int term) {
 bool match_bfd(const Bfd* bfd, MatchMode mode, int term, const std::string* given) {
   switch (bfd->kind) {
     case BFD_ENUM:
-    case BFD_PATTERN:
-      return match_choice(bfd, mode, term, given);
-    case BFD_REGLIST:
-      return mode != GIVEN_TEXT && match_reglist(bfd);
+    case BFD_PATTERN: return match_choice(bfd, mode, term, given);
+    case BFD_REGLIST: return mode != GIVEN_TEXT && match_reglist(bfd);
     case BFD_FIXED: {
       if (mode == GIVEN_TEXT) return strcasecmp(bfd->text, given->c_str()) == 0;
       Saved s = save();
@@ -508,13 +505,9 @@ bool match_bfd(const Bfd* bfd, MatchMode mode, int term, const std::string* give
       }
       return fail(ASM_ILLEGAL_OPERAND);
     }
-    case BFD_NUMBER:
-      return match_number(bfd, mode, term, given);
-    case BFD_ADDRESS:
-      return match_address(bfd, mode, term);
-    default:
-      table_fault("SYSTEM ERROR. Undefined Kind of BFD %u.\n", bfd->id);
-      return fail(ASM_SYSTEM);
+    case BFD_NUMBER: return match_number(bfd, mode, term, given);
+    case BFD_ADDRESS: return match_address(bfd, mode, term);
+    default: table_fault("SYSTEM ERROR. Undefined Kind of BFD %u.\n", bfd->id); return fail(ASM_SYSTEM);
   }
 }
 
@@ -646,8 +639,8 @@ bool write_fields(uint16_t code[MAX_INSTRUCTION_WORDS], uint16_t* length) {
 }  // namespace
 
 int16_t assemble_with_lists(Row* const* lists, uint32_t address, const std::string& line,
-                            uint16_t code[MAX_INSTRUCTION_WORDS], uint16_t& length,
-                            bool& produced, std::string& error_text, uint16_t processor) {
+                            uint16_t code[MAX_INSTRUCTION_WORDS], uint16_t& length, bool& produced,
+                            std::string& error_text, uint16_t processor) {
   produced = false;
   length = 0;
   for (int i = 0; i < MAX_INSTRUCTION_WORDS; ++i) code[i] = 0;
@@ -701,9 +694,8 @@ int16_t assemble_with_lists(Row* const* lists, uint32_t address, const std::stri
   return 1;
 }
 
-int16_t assemble(uint32_t address, const std::string& line,
-                 uint16_t code[MAX_INSTRUCTION_WORDS], uint16_t& length, bool& produced,
-                 std::string& error_text, uint16_t processor) {
+int16_t assemble(uint32_t address, const std::string& line, uint16_t code[MAX_INSTRUCTION_WORDS],
+                 uint16_t& length, bool& produced, std::string& error_text, uint16_t processor) {
   produced = false;
   length = 0;
   for (int i = 0; i < MAX_INSTRUCTION_WORDS; ++i) code[i] = 0;
@@ -714,8 +706,7 @@ int16_t assemble(uint32_t address, const std::string& line,
   }
   // The assembler tries the short branch rows before the 16-bit ones.
   select_swap_set(SWAP_SET_ASSEMBLER);
-  int16_t ok = assemble_with_lists(cpu->lists, address, line, code, length, produced, error_text,
-                                   processor);
+  int16_t ok = assemble_with_lists(cpu->lists, address, line, code, length, produced, error_text, processor);
   select_swap_set(SWAP_SET_TABLE_ORDER);
   return ok;
 }

@@ -25,16 +25,24 @@ int main(int argc, char** argv) {
   const char* image = nullptr;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (!std::strncmp(a, "--cpu=", 6)) cpu = std::atoi(a + 6);
-    else if (!std::strcmp(a, "--ext=random")) random = true;
-    else if (!std::strcmp(a, "--ext=fixed")) random = false;
-    else if (!std::strncmp(a, "--seed=", 7)) seed = static_cast<uint32_t>(std::strtoul(a + 7, nullptr, 10));
-    else if (!std::strncmp(a, "--base=", 7)) base = static_cast<uint32_t>(std::strtoul(a + 7, nullptr, 16));
-    else if (!std::strncmp(a, "--binary=", 9)) binary = a + 9;
-    else if (!std::strncmp(a, "--image=", 8)) image = a + 8;
+    if (!std::strncmp(a, "--cpu=", 6))
+      cpu = std::atoi(a + 6);
+    else if (!std::strcmp(a, "--ext=random"))
+      random = true;
+    else if (!std::strcmp(a, "--ext=fixed"))
+      random = false;
+    else if (!std::strncmp(a, "--seed=", 7))
+      seed = static_cast<uint32_t>(std::strtoul(a + 7, nullptr, 10));
+    else if (!std::strncmp(a, "--base=", 7))
+      base = static_cast<uint32_t>(std::strtoul(a + 7, nullptr, 16));
+    else if (!std::strncmp(a, "--binary=", 9))
+      binary = a + 9;
+    else if (!std::strncmp(a, "--image=", 8))
+      image = a + 8;
     else {
-      std::fprintf(stderr, "usage: disasm_sweep [--cpu=0|1] [--ext=fixed|random] [--seed=N] "
-                           "[--base=HEX] [--binary=FILE] [--image=FILE]\n");
+      std::fprintf(stderr,
+                   "usage: disasm_sweep [--cpu=0|1] [--ext=fixed|random] [--seed=N] "
+                   "[--base=HEX] [--binary=FILE] [--image=FILE]\n");
       return 2;
     }
   }
@@ -77,8 +85,8 @@ int main(int argc, char** argv) {
     std::string text;
     uint16_t length = 0;
     disassemble(address, w, text, length, static_cast<uint16_t>(cpu));
-    std::printf("%06X %04X %04X %04X %04X %04X %u %s\n", address, w[0], w[1], w[2], w[3], w[4],
-                length, text.c_str());
+    std::printf("%06X %04X %04X %04X %04X %04X %u %s\n", address, w[0], w[1], w[2], w[3], w[4], length,
+                text.c_str());
     if (bin) {
       for (int k = 0; k < 8; ++k) {
         std::fputc(w[k] >> 8, bin);

@@ -33,7 +33,6 @@ constexpr int16_t ERR_NO_PARAMETER = -5;
 constexpr int16_t ERR_GREATER = -7;
 constexpr uint32_t DEFAULT_COUNT = 10;
 
-
 // parse_address with the hex-number fallback; on failure the error of the
 // word as typed is the one left pending.
 int16_t parse_with_fallback(const char* word, uint32_t& address, uint8_t& space) {

@@ -79,7 +79,6 @@ void cleanup(std::string& text) {
 
 bool render_bfd(const Bfd* bfd, std::string& out);
 
-
 // Cleans the text up and replaces its placeholders, owner id `owner`.
 bool expand(std::string& text, uint16_t owner, bool clean_only) {
   cleanup(text);
@@ -130,9 +129,12 @@ bool render_address(const Bfd* bfd, std::string& out) {
     target = (width == 0xFFFF && (v & 0x8000)) ? (v | 0xFF0000u) : v;
   } else {
     int32_t disp;
-    if (width == 0xFFFFFFFFu) disp = static_cast<int32_t>(v);
-    else if (width == 0xFFFF) disp = static_cast<int16_t>(v);
-    else disp = static_cast<int8_t>(v & 0xFF);
+    if (width == 0xFFFFFFFFu)
+      disp = static_cast<int32_t>(v);
+    else if (width == 0xFFFF)
+      disp = static_cast<int16_t>(v);
+    else
+      disp = static_cast<int8_t>(v & 0xFF);
     // The displacement counts from the word that holds it: when other
     // extension words come first (bit number, register mask) the base
     // moves on with them.
@@ -176,26 +178,21 @@ bool render_bfd(const Bfd* bfd, std::string& out) {
       int n = entry_count(bfd);
       if (n < 0 || v >= static_cast<uint32_t>(n)) return false;
       if (bfd->entries[v].kind == REF_NONE) return false;
-      if (find_in_list(bfd->exceptions, static_cast<uint16_t>(v), bfd->id, "Exceptions") != -1)
-        return false;
+      if (find_in_list(bfd->exceptions, static_cast<uint16_t>(v), bfd->id, "Exceptions") != -1) return false;
       return render_entry(bfd, bfd->entries[v], out);
     }
     case BFD_PATTERN: {
       uint32_t v;
       if (!field_value(bfd, &v)) return false;
-      if (find_in_list(bfd->exceptions, static_cast<uint16_t>(v), bfd->id, "Exceptions") != -1)
-        return false;
+      if (find_in_list(bfd->exceptions, static_cast<uint16_t>(v), bfd->id, "Exceptions") != -1) return false;
       int idx = find_in_list(bfd->patterns, static_cast<uint16_t>(v), bfd->id, "Patterns");
       if (idx < 0) return false;
       int n = entry_count(bfd);
       if (n < 0 || idx >= n || bfd->entries[idx].kind == REF_NONE) return false;
       return render_entry(bfd, bfd->entries[idx], out);
     }
-    case BFD_REGLIST:
-      return render_reglist(bfd, out);
-    case BFD_FIXED:
-      out = bfd->text;
-      return expand(out, bfd->id, false);
+    case BFD_REGLIST: return render_reglist(bfd, out);
+    case BFD_FIXED: out = bfd->text; return expand(out, bfd->id, false);
     case BFD_NUMBER: {
       uint32_t v;
       if (!field_value(bfd, &v)) return false;
@@ -203,11 +200,8 @@ bool render_bfd(const Bfd* bfd, std::string& out) {
       bound(out);
       return expand(out, bfd->id, true);
     }
-    case BFD_ADDRESS:
-      return render_address(bfd, out);
-    default:
-      table_fault("SYSTEM ERROR. Undefined Kind of BFD %u.\n", bfd->id);
-      return false;
+    case BFD_ADDRESS: return render_address(bfd, out);
+    default: table_fault("SYSTEM ERROR. Undefined Kind of BFD %u.\n", bfd->id); return false;
   }
 }
 
@@ -240,15 +234,15 @@ std::string render_with_list(Row* list) {
     ds.highest = 0;
     std::string mnemonic = row->mnemonic;
     std::string op1, op2;
-    if (expand(mnemonic, row->id, false) && render_operand(row->op1, op1) &&
-        render_operand(row->op2, op2)) {
+    if (expand(mnemonic, row->id, false) && render_operand(row->op1, op1) && render_operand(row->op2, op2)) {
       // The mnemonic, a tab to column 8 (or the next multiple of 8), the
       // operands.
       std::string line;
       line.reserve(mnemonic.size() + op1.size() + op2.size() + 10);
       line = mnemonic;
       if (!op1.empty()) {
-        do line += ' '; while (line.size() % 8 != 0);
+        do line += ' ';
+        while (line.size() % 8 != 0);
         line += op1;
         if (!op2.empty()) {
           line += ',';
@@ -270,7 +264,8 @@ std::string expand_tabs(const std::string& text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\t') {
-      do out += ' '; while (out.size() % 8 != 0);
+      do out += ' ';
+      while (out.size() % 8 != 0);
     } else {
       out += c;
     }
@@ -296,8 +291,8 @@ int16_t disassemble_with_lists(Row* const* lists, uint32_t address,
   return 0;
 }
 
-int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS],
-                    std::string& text, uint16_t& length, uint16_t processor) {
+int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS], std::string& text,
+                    uint16_t& length, uint16_t processor) {
   const ProcessorRecord* cpu = select_processor(processor);
   if (cpu == nullptr) {
     length = 0;

@@ -13,8 +13,8 @@ constexpr size_t MAX_ASM_TEXT = 127;  // mnemonic, operand and result texts
 // "****" and length 1. An unknown processor id leaves the text untouched,
 // sets the length to 0 and prints the processor fault. `processor` is 0 for
 // the 68000 and 1 for the 68010.
-int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS],
-                    std::string& text, uint16_t& length, uint16_t processor);
+int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS], std::string& text,
+                    uint16_t& length, uint16_t processor);
 
 struct Row;
 // The same with explicit row lists (null-terminated, at most 8) in place of a

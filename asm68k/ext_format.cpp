@@ -15,11 +15,16 @@ size_t format_one(const char* f, uint32_t value, std::string& out) {
   std::string ordinary;  // flags handed on to the ordinary formatting
   while (is_flag(f[i])) {
     char c = f[i++];
-    if (c == '+') plus = true;
-    else if (c == ' ') blank = true;
-    else if (c == '$') dollar = true;
-    else if (c == '@') at = true;
-    else ordinary += c;
+    if (c == '+')
+      plus = true;
+    else if (c == ' ')
+      blank = true;
+    else if (c == '$')
+      dollar = true;
+    else if (c == '@')
+      at = true;
+    else
+      ordinary += c;
   }
   std::string width;
   while (f[i] >= '0' && f[i] <= '9') width += f[i++];
@@ -28,8 +33,13 @@ size_t format_one(const char* f, uint32_t value, std::string& out) {
     while (f[i] >= '0' && f[i] <= '9') width += f[i++];
   }
   int bits = 16;
-  if (f[i] == 'l') { bits = 32; ++i; }
-  else if (f[i] == 'h') { bits = 8; ++i; }
+  if (f[i] == 'l') {
+    bits = 32;
+    ++i;
+  } else if (f[i] == 'h') {
+    bits = 8;
+    ++i;
+  }
   char conv = f[i];
   if (conv) ++i;
   const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;

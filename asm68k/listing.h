@@ -11,28 +11,27 @@
 #include "asm68k/disassembler.h"
 
 struct ListingLine {
-  uint32_t address;        // target address of the instruction (24-bit)
-  const uint16_t* words;   // the words in hand, from the instruction's first
-  uint16_t in_hand;        // how many of them there are (1 to 5)
-  uint16_t length;         // the instruction's length in words
-  bool complete;           // length <= in_hand: text is valid
-  const std::string* text; // the instruction text ("****" when unknown)
+  uint32_t address;         // target address of the instruction (24-bit)
+  const uint16_t* words;    // the words in hand, from the instruction's first
+  uint16_t in_hand;         // how many of them there are (1 to 5)
+  uint16_t length;          // the instruction's length in words
+  bool complete;            // length <= in_hand: text is valid
+  const std::string* text;  // the instruction text ("****" when unknown)
 };
 
 struct ListingIo {
   // Reads up to `count` words at `address` of `space` into `buffer`; returns
   // how many were read (fewer than asked after a failure the reader records).
-  uint16_t (*read_words)(void* context, uint16_t space, uint32_t address, uint16_t count,
-                         uint16_t* buffer);
+  uint16_t (*read_words)(void* context, uint16_t space, uint32_t address, uint16_t count, uint16_t* buffer);
   // Shows one instruction line; returns 0 when the user stopped the listing.
   int16_t (*show_line)(void* context, const ListingLine& line);
   void* context;
 };
 
 enum ListingResult : int16_t {
-  LISTING_DONE = 1,        // listed everything asked for
-  LISTING_READ_FAILED = 0, // a read came back short: the reader's error is pending
-  LISTING_STOPPED = 2,     // the user stopped the listing
+  LISTING_DONE = 1,         // listed everything asked for
+  LISTING_READ_FAILED = 0,  // a read came back short: the reader's error is pending
+  LISTING_STOPPED = 2,      // the user stopped the listing
 };
 
 // Count mode: `count` instructions from `address`. `next` receives the

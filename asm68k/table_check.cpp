@@ -78,11 +78,8 @@ int check_bfd(const Bfd* bfd) {
     case BFD_REGLIST:
     case BFD_FIXED:
     case BFD_NUMBER:
-    case BFD_ADDRESS:
-      break;
-    default:
-      table_fault("SYSTEM ERROR. Undefined Kind of BFD %u.\n", bfd->id);
-      return 1;
+    case BFD_ADDRESS: break;
+    default: table_fault("SYSTEM ERROR. Undefined Kind of BFD %u.\n", bfd->id); return 1;
   }
   if (bfd->kind != BFD_FIXED) {
     if (bfd->mask == 0) {
@@ -108,14 +105,12 @@ int check_bfd(const Bfd* bfd) {
         ++faults;
       }
       for (int i = 0; i < n && i < patterns; ++i) {
-        if (find_in_list(bfd->exceptions, bfd->patterns[i], bfd->id, "Exceptions") >= 0)
-          continue;
+        if (find_in_list(bfd->exceptions, bfd->patterns[i], bfd->id, "Exceptions") >= 0) continue;
         faults += check_ref(bfd->entries[i], bfd->id);
       }
     } else {
       for (int v = 0; v < n; ++v) {
-        if (find_in_list(bfd->exceptions, static_cast<uint16_t>(v), bfd->id, "Exceptions") >= 0)
-          continue;
+        if (find_in_list(bfd->exceptions, static_cast<uint16_t>(v), bfd->id, "Exceptions") >= 0) continue;
         faults += check_ref(bfd->entries[v], bfd->id);
       }
     }

@@ -119,8 +119,8 @@ void build_vsd_index() {
 
 }  // namespace
 
-int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** vsd,
-                     const Bfd** bfd, int* offset) {
+int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** vsd, const Bfd** bfd,
+                     int* offset) {
   if (!vsd_index.ready) build_vsd_index();
   size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
   // Placeholder names are lower case: a text without lower-case letters has none.

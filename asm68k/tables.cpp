@@ -13,33 +13,30 @@ constexpr Ref END{REF_END, nullptr, nullptr};
 
 // Number and address descriptors: (kind, id, mode, position, mask, format[, PC offset]).
 constexpr Bfd number(uint16_t id, uint16_t position, uint32_t mask, const char* format) {
-  return Bfd{BFD_NUMBER, id, MODE_PLAIN, position, mask, nullptr, nullptr, nullptr,
-             0, 0, nullptr, 0, format, 0};
+  return Bfd{BFD_NUMBER, id, MODE_PLAIN, position, mask, nullptr, nullptr,
+             nullptr,    0,  0,          nullptr,  0,    format,  0};
 }
-constexpr Bfd address(uint16_t id, uint16_t position, uint32_t mask, const char* format,
-                      int16_t pc_offset) {
-  return Bfd{BFD_ADDRESS, id, MODE_PLAIN, position, mask, nullptr, nullptr, nullptr,
-             0, 0, nullptr, 0, format, pc_offset};
+constexpr Bfd address(uint16_t id, uint16_t position, uint32_t mask, const char* format, int16_t pc_offset) {
+  return Bfd{BFD_ADDRESS, id, MODE_PLAIN, position, mask, nullptr, nullptr,
+             nullptr,     0,  0,          nullptr,  0,    format,  pc_offset};
 }
-constexpr Bfd enumeration(uint16_t id, uint16_t mode, uint16_t position, uint32_t mask,
-                          const Ref* entries, const uint16_t* exceptions = nullptr) {
-  return Bfd{BFD_ENUM, id, mode, position, mask, entries, nullptr, exceptions,
-             0, 0, nullptr, 0, nullptr, 0};
+constexpr Bfd enumeration(uint16_t id, uint16_t mode, uint16_t position, uint32_t mask, const Ref* entries,
+                          const uint16_t* exceptions = nullptr) {
+  return Bfd{BFD_ENUM, id, mode, position, mask, entries, nullptr, exceptions, 0, 0, nullptr, 0, nullptr, 0};
 }
 constexpr Bfd pattern_list(uint16_t id, uint16_t mode, uint16_t position, uint32_t mask,
                            const uint16_t* patterns, const Ref* syntaxes,
                            const uint16_t* exceptions = nullptr) {
-  return Bfd{BFD_PATTERN, id, mode, position, mask, syntaxes, patterns, exceptions,
-             0, 0, nullptr, 0, nullptr, 0};
+  return Bfd{BFD_PATTERN, id, mode, position, mask, syntaxes, patterns,
+             exceptions,  0,  0,    nullptr,  0,    nullptr,  0};
 }
 constexpr Bfd fixed_text(uint16_t id, const char* text) {
-  return Bfd{BFD_FIXED, id, MODE_PLAIN, 0, 0, nullptr, nullptr, nullptr,
-             0, 0, nullptr, 0, text, 0};
+  return Bfd{BFD_FIXED, id, MODE_PLAIN, 0, 0, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, text, 0};
 }
-constexpr Bfd register_list(uint16_t id, uint16_t position, uint32_t mask,
-                            const char* const* names, uint16_t reverse) {
-  return Bfd{BFD_REGLIST, id, MODE_PLAIN, position, mask, nullptr, nullptr, nullptr,
-             '/', '-', names, reverse, nullptr, 0};
+constexpr Bfd register_list(uint16_t id, uint16_t position, uint32_t mask, const char* const* names,
+                            uint16_t reverse) {
+  return Bfd{BFD_REGLIST, id,  MODE_PLAIN, position, mask,    nullptr, nullptr,
+             nullptr,     '/', '-',        names,    reverse, nullptr, 0};
 }
 
 // ---- numbers and addresses ------------------------------------------------
@@ -71,11 +68,9 @@ const Bfd bfd_4540 = number(4540, 6, 0x00007000, "%1d");
 // ---- shared entry tables --------------------------------------------------
 const Ref ea_modes[] = {T("Dn"),      T("An"),        T("(An)"), T("(An)+"), T("-(An)"),
                         T("d16(An)"), T("d8(An,ix)"), T("xmod"), END};
-const Ref mode7_list[] = {T("a16"), T("a32"), T("l16(PC)"), T("l8(PC,ix)"), T("imm"),
-                          NONE,     NONE,     NONE,         END};
-const Ref conditions[] = {T("T"),  T("F"),  T("HI"), T("LS"), T("CC"), T("CS"),
-                          T("NE"), T("EQ"), T("VC"), T("VS"), T("PL"), T("MI"),
-                          T("GE"), T("LT"), T("GT"), T("LE"), END};
+const Ref mode7_list[] = {T("a16"), T("a32"), T("l16(PC)"), T("l8(PC,ix)"), T("imm"), NONE, NONE, NONE, END};
+const Ref conditions[] = {T("T"),  T("F"),  T("HI"), T("LS"), T("CC"), T("CS"), T("NE"), T("EQ"), T("VC"),
+                          T("VS"), T("PL"), T("MI"), T("GE"), T("LT"), T("GT"), T("LE"), END};
 
 const uint16_t x_0[] = {0, LIST_END};
 const uint16_t x_1[] = {1, LIST_END};
@@ -171,8 +166,7 @@ const Ref e_4230[] = {T("Dy,Dx"), T("-(Ay),-(Ax)"), END};
 const Bfd bfd_4230 = enumeration(4230, MODE_PLAIN, 5, 0x0008, e_4230);
 const Ref e_4240[] = {T("cnt,Dy"), T("Dx,Dy"), END};
 const Bfd bfd_4240 = enumeration(4240, MODE_PLAIN, 5, 0x0020, e_4240);
-const Ref e_4380[] = {T("#8"), T("#1"), T("#2"), T("#3"), T("#4"),
-                      T("#5"), T("#6"), T("#7"), END};
+const Ref e_4380[] = {T("#8"), T("#1"), T("#2"), T("#3"), T("#4"), T("#5"), T("#6"), T("#7"), END};
 const Bfd bfd_4380 = enumeration(4380, MODE_PLAIN, 0, 0x0E00, e_4380);
 
 // Index word of d8(An,ix) and l8(PC,ix).
@@ -192,81 +186,62 @@ const Ref e_dm_am[] = {T("Dm"), T("Am"), END};
 const Bfd bfd_4531 = enumeration(4531, MODE_PLAIN, 6, 0x8000, e_dm_am);
 const Bfd bfd_4532 = enumeration(4532, MODE_PLAIN, 6, 0x8000, e_dm_am);
 const uint16_t p_4550[] = {0x000, 0x001, 0x002, 0x800, 0x801, 0x802, 0x803, 0x804, LIST_END};
-const Ref s_4550[] = {T("SFC"), T("DFC"), T("CACR"), T("USP"), T("VBR"),
-                      T("CAAR"), T("MSP"), T("ISP"), END};
+const Ref s_4550[] = {T("SFC"), T("DFC"), T("CACR"), T("USP"), T("VBR"), T("CAAR"), T("MSP"), T("ISP"), END};
 const uint16_t x_4550[] = {0x002, 0x802, 0x803, 0x804, LIST_END};
 const Bfd bfd_4550 = pattern_list(4550, MODE_PLAIN, 6, 0x0FFF, p_4550, s_4550, x_4550);
 
 // ---- placeholders -------------------------------------------------------------
-const VsdOwner v_xmod[] = {
-    {4070, &bfd_4100}, {4071, &bfd_4100}, {4079, &bfd_4105}, {4081, &bfd_4106},
-    {4082, &bfd_4107}, {4072, &bfd_4103}, {4073, &bfd_4103}, {4074, &bfd_4101},
-    {4077, &bfd_4101}, {4075, &bfd_4104}, {4078, &bfd_4104}, {4076, &bfd_4102},
-    {4090, &bfd_4110}, {LIST_END, nullptr}};
+const VsdOwner v_xmod[] = {{4070, &bfd_4100}, {4071, &bfd_4100},  {4079, &bfd_4105}, {4081, &bfd_4106},
+                           {4082, &bfd_4107}, {4072, &bfd_4103},  {4073, &bfd_4103}, {4074, &bfd_4101},
+                           {4077, &bfd_4101}, {4075, &bfd_4104},  {4078, &bfd_4104}, {4076, &bfd_4102},
+                           {4090, &bfd_4110}, {LIST_END, nullptr}};
 const uint16_t o_i8[] = {4040, 4050, 4061, LIST_END};
 const uint16_t o_i16[] = {4040, 4050, 4061, 4064, LIST_END};
-const VsdOwner v_d8[] = {
-    {4070, &bfd_4251}, {4071, &bfd_4251}, {4079, &bfd_4251}, {4081, &bfd_4251},
-    {4082, &bfd_4251}, {4072, &bfd_4251}, {4073, &bfd_4251}, {4074, &bfd_4251},
-    {4077, &bfd_4251}, {4090, &bfd_4251}, {4075, &bfd_4252}, {4076, &bfd_4252},
-    {4078, &bfd_4252}, {LIST_END, nullptr}};
-const VsdOwner v_d16[] = {
-    {4070, &bfd_4261}, {4071, &bfd_4261}, {4079, &bfd_4261}, {4081, &bfd_4261},
-    {4082, &bfd_4261}, {4072, &bfd_4261}, {4073, &bfd_4261}, {4074, &bfd_4261},
-    {4077, &bfd_4261}, {4090, &bfd_4261}, {4210, &bfd_4261}, {4075, &bfd_4262},
-    {4076, &bfd_4262}, {4078, &bfd_4262}, {LIST_END, nullptr}};
-const VsdOwner v_a16[] = {
-    {4100, &bfd_4271}, {4105, &bfd_4271}, {4106, &bfd_4271}, {4107, &bfd_4271},
-    {4101, &bfd_4271}, {4103, &bfd_4271}, {4110, &bfd_4271}, {4102, &bfd_4272},
-    {4104, &bfd_4272}, {LIST_END, nullptr}};
-const VsdOwner v_a32[] = {
-    {4100, &bfd_4281}, {4105, &bfd_4281}, {4106, &bfd_4281}, {4107, &bfd_4281},
-    {4101, &bfd_4281}, {4103, &bfd_4281}, {4110, &bfd_4281}, {4102, &bfd_4282},
-    {4104, &bfd_4282}, {LIST_END, nullptr}};
-const VsdOwner v_l8[] = {
-    {4100, &bfd_4291}, {4105, &bfd_4291}, {4106, &bfd_4291}, {4107, &bfd_4291},
-    {4101, &bfd_4291}, {4102, &bfd_4292}, {LIST_END, nullptr}};
-const VsdOwner v_l16[] = {
-    {4100, &bfd_4301}, {4105, &bfd_4301}, {4106, &bfd_4301}, {4107, &bfd_4301},
-    {4101, &bfd_4301}, {4102, &bfd_4302}, {LIST_END, nullptr}};
+const VsdOwner v_d8[] = {{4070, &bfd_4251}, {4071, &bfd_4251},  {4079, &bfd_4251}, {4081, &bfd_4251},
+                         {4082, &bfd_4251}, {4072, &bfd_4251},  {4073, &bfd_4251}, {4074, &bfd_4251},
+                         {4077, &bfd_4251}, {4090, &bfd_4251},  {4075, &bfd_4252}, {4076, &bfd_4252},
+                         {4078, &bfd_4252}, {LIST_END, nullptr}};
+const VsdOwner v_d16[] = {{4070, &bfd_4261}, {4071, &bfd_4261}, {4079, &bfd_4261},  {4081, &bfd_4261},
+                          {4082, &bfd_4261}, {4072, &bfd_4261}, {4073, &bfd_4261},  {4074, &bfd_4261},
+                          {4077, &bfd_4261}, {4090, &bfd_4261}, {4210, &bfd_4261},  {4075, &bfd_4262},
+                          {4076, &bfd_4262}, {4078, &bfd_4262}, {LIST_END, nullptr}};
+const VsdOwner v_a16[] = {{4100, &bfd_4271}, {4105, &bfd_4271},  {4106, &bfd_4271}, {4107, &bfd_4271},
+                          {4101, &bfd_4271}, {4103, &bfd_4271},  {4110, &bfd_4271}, {4102, &bfd_4272},
+                          {4104, &bfd_4272}, {LIST_END, nullptr}};
+const VsdOwner v_a32[] = {{4100, &bfd_4281}, {4105, &bfd_4281},  {4106, &bfd_4281}, {4107, &bfd_4281},
+                          {4101, &bfd_4281}, {4103, &bfd_4281},  {4110, &bfd_4281}, {4102, &bfd_4282},
+                          {4104, &bfd_4282}, {LIST_END, nullptr}};
+const VsdOwner v_l8[] = {{4100, &bfd_4291}, {4105, &bfd_4291}, {4106, &bfd_4291},  {4107, &bfd_4291},
+                         {4101, &bfd_4291}, {4102, &bfd_4292}, {LIST_END, nullptr}};
+const VsdOwner v_l16[] = {{4100, &bfd_4301}, {4105, &bfd_4301}, {4106, &bfd_4301},  {4107, &bfd_4301},
+                          {4101, &bfd_4301}, {4102, &bfd_4302}, {LIST_END, nullptr}};
 const VsdOwner v_imm[] = {
-    {4100, &bfd_4050o}, {4105, &bfd_4064o}, {4106, &bfd_4061o}, {4107, &bfd_4350},
-    {LIST_END, nullptr}};
+    {4100, &bfd_4050o}, {4105, &bfd_4064o}, {4106, &bfd_4061o}, {4107, &bfd_4350}, {LIST_END, nullptr}};
 const uint16_t o_cnt[] = {4240, LIST_END};
 const VsdOwner v_cc[] = {
-    {1541, &bfd_4023}, {1542, &bfd_4023}, {1550, &bfd_4022}, {1570, &bfd_4021},
-    {LIST_END, nullptr}};
-const VsdOwner v_rn[] = {
-    {4500, &bfd_4531}, {4510, &bfd_4532}, {4520, &bfd_4532}, {LIST_END, nullptr}};
+    {1541, &bfd_4023}, {1542, &bfd_4023}, {1550, &bfd_4022}, {1570, &bfd_4021}, {LIST_END, nullptr}};
+const VsdOwner v_rn[] = {{4500, &bfd_4531}, {4510, &bfd_4532}, {4520, &bfd_4532}, {LIST_END, nullptr}};
 const uint16_t o_rc[] = {4500, LIST_END};
 const VsdOwner v_ea[] = {{4520, &bfd_4075}, {LIST_END, nullptr}};
 const uint16_t o_ix[] = {4070, 4071, 4079, 4081, 4082, 4072, 4073, 4074, 4075, 4076,
                          4077, 4078, 4090, 4100, 4105, 4106, 4107, 4101, 4102, LIST_END};
 const uint16_t o_d[] = {1431, 1432, 1441, 1442, 1451, 1452, 1461, 1462, LIST_END};
 const VsdOwner v_s[] = {
-    {1010, &bfd_4051}, {1021, &bfd_4051}, {1022, &bfd_4050},
-    {1031, &bfd_4030}, {1032, &bfd_4030}, {1033, &bfd_4030}, {1040, &bfd_4030},
-    {1121, &bfd_4060}, {1171, &bfd_4060}, {1361, &bfd_4060}, {1381, &bfd_4060},
-    {1400, &bfd_4060},
-    {1122, &bfd_4062}, {1172, &bfd_4062}, {1261, &bfd_4062},
-    {1123, &bfd_4061}, {1173, &bfd_4061}, {1262, &bfd_4061}, {1362, &bfd_4061},
-    {1382, &bfd_4061},
-    {1130, &bfd_4064}, {1180, &bfd_4064}, {1270, &bfd_4064},
-    {1140, &bfd_4040}, {1152, &bfd_4040}, {1160, &bfd_4040}, {1190, &bfd_4040},
-    {1202, &bfd_4040}, {1210, &bfd_4040}, {1280, &bfd_4040}, {1290, &bfd_4040},
-    {1300, &bfd_4040}, {1320, &bfd_4040}, {1330, &bfd_4040}, {1340, &bfd_4040},
-    {1371, &bfd_4040}, {1391, &bfd_4040}, {1411, &bfd_4040}, {1420, &bfd_4040},
-    {1431, &bfd_4040}, {1441, &bfd_4040}, {1451, &bfd_4040}, {1461, &bfd_4040},
-    {1821, &bfd_4040}, {1822, &bfd_4040},
-    {1151, &bfd_4041}, {1201, &bfd_4041},
-    {1310, &bfd_4063}, {LIST_END, nullptr}};
-const VsdOwner v_n[] = {
-    {4070, &bfd_4420}, {4071, &bfd_4420}, {4079, &bfd_4420}, {4081, &bfd_4420},
-    {4082, &bfd_4420}, {4072, &bfd_4420}, {4073, &bfd_4420}, {4074, &bfd_4420},
-    {4075, &bfd_4420}, {4076, &bfd_4420}, {4077, &bfd_4420}, {4078, &bfd_4420},
-    {4090, &bfd_4430}, {LIST_END, nullptr}};
-const VsdOwner v_m[] = {
-    {4440, &bfd_4450}, {4531, &bfd_4540}, {4532, &bfd_4540}, {LIST_END, nullptr}};
+    {1010, &bfd_4051}, {1021, &bfd_4051}, {1022, &bfd_4050}, {1031, &bfd_4030},  {1032, &bfd_4030},
+    {1033, &bfd_4030}, {1040, &bfd_4030}, {1121, &bfd_4060}, {1171, &bfd_4060},  {1361, &bfd_4060},
+    {1381, &bfd_4060}, {1400, &bfd_4060}, {1122, &bfd_4062}, {1172, &bfd_4062},  {1261, &bfd_4062},
+    {1123, &bfd_4061}, {1173, &bfd_4061}, {1262, &bfd_4061}, {1362, &bfd_4061},  {1382, &bfd_4061},
+    {1130, &bfd_4064}, {1180, &bfd_4064}, {1270, &bfd_4064}, {1140, &bfd_4040},  {1152, &bfd_4040},
+    {1160, &bfd_4040}, {1190, &bfd_4040}, {1202, &bfd_4040}, {1210, &bfd_4040},  {1280, &bfd_4040},
+    {1290, &bfd_4040}, {1300, &bfd_4040}, {1320, &bfd_4040}, {1330, &bfd_4040},  {1340, &bfd_4040},
+    {1371, &bfd_4040}, {1391, &bfd_4040}, {1411, &bfd_4040}, {1420, &bfd_4040},  {1431, &bfd_4040},
+    {1441, &bfd_4040}, {1451, &bfd_4040}, {1461, &bfd_4040}, {1821, &bfd_4040},  {1822, &bfd_4040},
+    {1151, &bfd_4041}, {1201, &bfd_4041}, {1310, &bfd_4063}, {LIST_END, nullptr}};
+const VsdOwner v_n[] = {{4070, &bfd_4420}, {4071, &bfd_4420},  {4079, &bfd_4420}, {4081, &bfd_4420},
+                        {4082, &bfd_4420}, {4072, &bfd_4420},  {4073, &bfd_4420}, {4074, &bfd_4420},
+                        {4075, &bfd_4420}, {4076, &bfd_4420},  {4077, &bfd_4420}, {4078, &bfd_4420},
+                        {4090, &bfd_4430}, {LIST_END, nullptr}};
+const VsdOwner v_m[] = {{4440, &bfd_4450}, {4531, &bfd_4540}, {4532, &bfd_4540}, {LIST_END, nullptr}};
 const uint16_t o_x[] = {4130, 4150, 4230, 4170, 4220, 4210, 4240, LIST_END};
 const uint16_t o_y[] = {4120, 4140, 4230, 4160, 4180, 4190, 4220, 4210, 4240, 4510, LIST_END};
 const uint16_t o_z[] = {4440, LIST_END};
@@ -274,9 +249,7 @@ const uint16_t o_z[] = {4440, LIST_END};
 constexpr Vsd one(const char* name, const Bfd& bfd, const uint16_t* owners) {
   return Vsd{name, 1, &bfd, owners, nullptr};
 }
-constexpr Vsd pairs(const char* name, const VsdOwner* list) {
-  return Vsd{name, 2, nullptr, nullptr, list};
-}
+constexpr Vsd pairs(const char* name, const VsdOwner* list) { return Vsd{name, 2, nullptr, nullptr, list}; }
 
 }  // namespace
 
@@ -449,7 +422,8 @@ const ProcessorRecord processor_table[] = {
 // The assembler tries the short branch before the 16-bit one: A19/A20,
 // A24/A25 and A26/A27 change places.
 const SwapSet swap_sets[] = {
-    {SWAP_SET_ASSEMBLER, 3,
+    {SWAP_SET_ASSEMBLER,
+     3,
      {{SWAP_EXCHANGE, &row_list_a[18], &row_list_a[19]},
       {SWAP_EXCHANGE, &row_list_a[23], &row_list_a[24]},
       {SWAP_EXCHANGE, &row_list_a[25], &row_list_a[26]}}},
@@ -461,18 +435,15 @@ const Alias mnemonic_aliases[] = {{"DBF", "DBRA"}, {"UNLK", "ULNK"}, {nullptr, n
 const Alias operand_aliases[] = {{"Dx,Ay", "Ay,Dx"}, {nullptr, nullptr}};
 
 const Bfd* const all_bfds[] = {
-    &bfd_4010, &bfd_4021, &bfd_4022, &bfd_4023, &bfd_4030, &bfd_4040, &bfd_4040o,
-    &bfd_4041, &bfd_4050, &bfd_4050o, &bfd_4051, &bfd_4060, &bfd_4061, &bfd_4061o,
-    &bfd_4062, &bfd_4063, &bfd_4064, &bfd_4064o, &bfd_4070, &bfd_4071, &bfd_4072,
-    &bfd_4073, &bfd_4074, &bfd_4075, &bfd_4076, &bfd_4077, &bfd_4078, &bfd_4079,
-    &bfd_4081, &bfd_4082, &bfd_4090, &bfd_4100, &bfd_4101, &bfd_4102, &bfd_4103,
-    &bfd_4104, &bfd_4105, &bfd_4106, &bfd_4107, &bfd_4110, &bfd_4120, &bfd_4130,
-    &bfd_4140, &bfd_4150, &bfd_4160, &bfd_4170, &bfd_4180, &bfd_4190, &bfd_4201,
-    &bfd_4202, &bfd_4210, &bfd_4220, &bfd_4230, &bfd_4240, &bfd_4251, &bfd_4252,
-    &bfd_4261, &bfd_4262, &bfd_4271, &bfd_4272, &bfd_4281, &bfd_4282, &bfd_4291,
-    &bfd_4292, &bfd_4301, &bfd_4302, &bfd_4310, &bfd_4320, &bfd_4330, &bfd_4340,
-    &bfd_4350, &bfd_4360, &bfd_4370, &bfd_4380, &bfd_4390, &bfd_4420, &bfd_4430,
-    &bfd_4440, &bfd_4450, &bfd_4460, &bfd_4500, &bfd_4510, &bfd_4520, &bfd_4531,
-    &bfd_4532, &bfd_4540, &bfd_4550,
+    &bfd_4010,  &bfd_4021, &bfd_4022, &bfd_4023, &bfd_4030,  &bfd_4040, &bfd_4040o, &bfd_4041, &bfd_4050,
+    &bfd_4050o, &bfd_4051, &bfd_4060, &bfd_4061, &bfd_4061o, &bfd_4062, &bfd_4063,  &bfd_4064, &bfd_4064o,
+    &bfd_4070,  &bfd_4071, &bfd_4072, &bfd_4073, &bfd_4074,  &bfd_4075, &bfd_4076,  &bfd_4077, &bfd_4078,
+    &bfd_4079,  &bfd_4081, &bfd_4082, &bfd_4090, &bfd_4100,  &bfd_4101, &bfd_4102,  &bfd_4103, &bfd_4104,
+    &bfd_4105,  &bfd_4106, &bfd_4107, &bfd_4110, &bfd_4120,  &bfd_4130, &bfd_4140,  &bfd_4150, &bfd_4160,
+    &bfd_4170,  &bfd_4180, &bfd_4190, &bfd_4201, &bfd_4202,  &bfd_4210, &bfd_4220,  &bfd_4230, &bfd_4240,
+    &bfd_4251,  &bfd_4252, &bfd_4261, &bfd_4262, &bfd_4271,  &bfd_4272, &bfd_4281,  &bfd_4282, &bfd_4291,
+    &bfd_4292,  &bfd_4301, &bfd_4302, &bfd_4310, &bfd_4320,  &bfd_4330, &bfd_4340,  &bfd_4350, &bfd_4360,
+    &bfd_4370,  &bfd_4380, &bfd_4390, &bfd_4420, &bfd_4430,  &bfd_4440, &bfd_4450,  &bfd_4460, &bfd_4500,
+    &bfd_4510,  &bfd_4520, &bfd_4531, &bfd_4532, &bfd_4540,  &bfd_4550,
 };
 const int all_bfd_count = sizeof(all_bfds) / sizeof(all_bfds[0]);

@@ -38,17 +38,17 @@ struct Bfd {
   uint16_t kind;
   uint16_t id;
   uint16_t mode;
-  uint16_t position;             // 0-4 relative to the consumed word, 5-9 absolute
+  uint16_t position;  // 0-4 relative to the consumed word, 5-9 absolute
   uint32_t mask;
-  const Ref* entries;            // enumeration entries / pattern-list syntaxes
-  const uint16_t* patterns;      // pattern list: field values, LIST_END-terminated
-  const uint16_t* exceptions;    // excluded values, LIST_END-terminated (or null)
-  char separator;                // register list
+  const Ref* entries;          // enumeration entries / pattern-list syntaxes
+  const uint16_t* patterns;    // pattern list: field values, LIST_END-terminated
+  const uint16_t* exceptions;  // excluded values, LIST_END-terminated (or null)
+  char separator;              // register list
   char range;
-  const char* const* names;      // register list: 16 names by bit
+  const char* const* names;  // register list: 16 names by bit
   uint16_t reverse;
-  const char* text;              // fixed text, or the format of number/address
-  int16_t pc_offset;             // address: PC_ABSOLUTE or offset from the instruction
+  const char* text;   // fixed text, or the format of number/address
+  int16_t pc_offset;  // address: PC_ABSOLUTE or offset from the instruction
 };
 
 struct Row {
@@ -67,10 +67,10 @@ struct VsdOwner {
 
 struct Vsd {
   const char* name;
-  uint16_t kind;            // 1: one BFD for a list of owners; 2: owner/BFD pairs
-  const Bfd* bfd;           // kind 1
-  const uint16_t* owners;   // kind 1, LIST_END-terminated
-  const VsdOwner* pairs;    // kind 2, ended by owner LIST_END
+  uint16_t kind;           // 1: one BFD for a list of owners; 2: owner/BFD pairs
+  const Bfd* bfd;          // kind 1
+  const uint16_t* owners;  // kind 1, LIST_END-terminated
+  const VsdOwner* pairs;   // kind 2, ended by owner LIST_END
 };
 
 constexpr int MAX_ROW_LISTS = 8;
@@ -97,8 +97,8 @@ struct Alias {
 };
 
 // ---- the tables ----------------------------------------------------------
-extern Row row_list_a[];   // 68000 base rows, terminator last
-extern Row row_list_b[];   // 68010 additions, terminator last
+extern Row row_list_a[];  // 68000 base rows, terminator last
+extern Row row_list_b[];  // 68010 additions, terminator last
 extern const int row_list_a_count;
 extern const int row_list_b_count;
 extern const ProcessorRecord processor_table[];
@@ -138,8 +138,8 @@ uint16_t current_swap_set();
 // First VSD in list order whose name occurs in `text` (from byte 0 up to
 // `length`, or the whole text when length < 0). Result: 0 none, 1 found (vsd,
 // bfd and the name's offset filled in), -1 table fault (printed).
-int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** vsd,
-                     const Bfd** bfd, int* offset);
+int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** vsd, const Bfd** bfd,
+                     int* offset);
 
 // The BFD a VSD gives for an owner id, or null when the owner is not listed
 // (no message: find_placeholder prints it).

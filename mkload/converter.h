@@ -5,8 +5,8 @@
 
 // Exit statuses.
 constexpr int kExitConverted = 0;
-constexpr int kExitFailed = 1;          // command line, file open, read or write error
-constexpr int kExitSymbolsFailed = 2;   // the symbol sort failed; no input was lost
+constexpr int kExitFailed = 1;         // command line, file open, read or write error
+constexpr int kExitSymbolsFailed = 2;  // the symbol sort failed; no input was lost
 
 // The name of the symbol file for an output file: the part from the last "."
 // of the file's own name replaced by ".sym", or ".sym" appended.

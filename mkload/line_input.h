@@ -15,13 +15,13 @@ constexpr size_t kMaxInputLine = 510;
 constexpr size_t kMaxRecordLine = 514;
 
 struct LineReader {
-    FILE* file = nullptr;
-    std::array<char, 65536> buffer;
-    size_t pos = 0;
-    size_t len = 0;
-    bool at_end = false;
-    bool failed = false;  // a read error, as opposed to the end of the file
-    size_t limit = kMaxInputLine;  // characters kept of one line
+  FILE* file = nullptr;
+  std::array<char, 65536> buffer;
+  size_t pos = 0;
+  size_t len = 0;
+  bool at_end = false;
+  bool failed = false;           // a read error, as opposed to the end of the file
+  size_t limit = kMaxInputLine;  // characters kept of one line
 };
 
 void open_line_reader(LineReader& reader, FILE* file);

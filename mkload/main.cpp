@@ -1,6 +1,3 @@
 #include "mkload/converter.h"
 
-int main(int argc, char** argv)
-{
-    return run_mkload(argc, argv);
-}
+int main(int argc, char** argv) { return run_mkload(argc, argv); }

@@ -12,9 +12,9 @@ constexpr uint16_t kMaxJoinedBytes = 240;
 // The data record being built: contiguous bytes from start, kept as upper-case
 // hexadecimal text, two characters per byte.
 struct PendingRecord {
-    uint32_t start = 0;
-    uint16_t count = 0;
-    std::array<char, 2 * kMaxJoinedBytes> data;
+  uint32_t start = 0;
+  uint16_t count = 0;
+  std::array<char, 2 * kMaxJoinedBytes> data;
 };
 
 // A line is an S-record when it begins with "S" and holds no blank.

@@ -6,72 +6,58 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
 // Checks the digit part of a local or line-number label, from position 2.
-bool label_digits_follow(std::string_view name)
-{
-    size_t i = 2;
-    if (i >= name.size() || !(is_digit(name[i]) || name[i] == '$'))
-        return false;
-    ++i;
-    while (i < name.size() && is_digit(name[i]))
-        ++i;
-    return i == name.size() || name[i] == 'H';
+bool label_digits_follow(std::string_view name) {
+  size_t i = 2;
+  if (i >= name.size() || !(is_digit(name[i]) || name[i] == '$')) return false;
+  ++i;
+  while (i < name.size() && is_digit(name[i])) ++i;
+  return i == name.size() || name[i] == 'H';
 }
 
 // The next word at or after pos, moving pos behind it; empty at the end.
-std::string_view next_word(std::string_view line, size_t& pos)
-{
-    while (pos < line.size() && is_space(line[pos]))
-        ++pos;
-    size_t start = pos;
-    while (pos < line.size() && !is_space(line[pos]))
-        ++pos;
-    return line.substr(start, pos - start);
+std::string_view next_word(std::string_view line, size_t& pos) {
+  while (pos < line.size() && is_space(line[pos])) ++pos;
+  size_t start = pos;
+  while (pos < line.size() && !is_space(line[pos])) ++pos;
+  return line.substr(start, pos - start);
 }
 
-} // namespace
+}  // namespace
 
-bool is_module_line(std::string_view line)
-{
-    return line.size() >= 2 && line[0] == '$' && line[1] == '$' &&
-           (line.size() == 2 || is_space(line[2]));
+bool is_module_line(std::string_view line) {
+  return line.size() >= 2 && line[0] == '$' && line[1] == '$' && (line.size() == 2 || is_space(line[2]));
 }
 
-bool is_local_label(std::string_view name)
-{
-    return name.size() >= 2 && name[0] == '_' && name[1] == 'L' && label_digits_follow(name);
+bool is_local_label(std::string_view name) {
+  return name.size() >= 2 && name[0] == '_' && name[1] == 'L' && label_digits_follow(name);
 }
 
-bool is_line_label(std::string_view name)
-{
-    return name.size() >= 2 && name[0] == 'L' && name[1] == 'L' && label_digits_follow(name);
+bool is_line_label(std::string_view name) {
+  return name.size() >= 2 && name[0] == 'L' && name[1] == 'L' && label_digits_follow(name);
 }
 
-uint16_t convert_symbol_line(std::string_view line, std::string& out)
-{
-    out.clear();
-    if (is_module_line(line)) {
-        out.assign(line);
-        return 1;
+uint16_t convert_symbol_line(std::string_view line, std::string& out) {
+  out.clear();
+  if (is_module_line(line)) {
+    out.assign(line);
+    return 1;
+  }
+  size_t pos = 0;
+  for (;;) {
+    std::string_view name = next_word(line, pos);
+    if (name.empty()) break;
+    std::string_view value = next_word(line, pos);
+    if (value.empty()) break;  // a lone name carries nothing the loader could enter
+    if (is_local_label(name)) continue;
+    out += ' ';
+    if (is_line_label(name)) {
+      out += '#';
+      out.append(name.substr(2));
+    } else {
+      out.append(name);
     }
-    size_t pos = 0;
-    for (;;) {
-        std::string_view name = next_word(line, pos);
-        if (name.empty())
-            break;
-        std::string_view value = next_word(line, pos);
-        if (value.empty())
-            break;  // a lone name carries nothing the loader could enter
-        if (is_local_label(name))
-            continue;
-        out += ' ';
-        if (is_line_label(name)) {
-            out += '#';
-            out.append(name.substr(2));
-        } else {
-            out.append(name);
-        }
-        out += ' ';
-        out.append(value);
-    }
-    return out.empty() ? 0 : 1;
+    out += ' ';
+    out.append(value);
+  }
+  return out.empty() ? 0 : 1;
 }

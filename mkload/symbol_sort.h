@@ -22,9 +22,9 @@ constexpr size_t kSortMaxName = kSortNameBytes - 1;
 
 // One symbol of the sort, as held in the run files.
 struct SymbolRecord {
-    int32_t module;   // index of the module line before it, or -1
-    uint32_t number;  // position in the input, counted from 0
-    uint32_t value;
+  int32_t module;   // index of the module line before it, or -1
+  uint32_t number;  // position in the input, counted from 0
+  uint32_t value;
 };
 
 // Reads the converted symbol and module lines of temp_name and writes the

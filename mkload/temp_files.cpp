@@ -1,13 +1,13 @@
 #include "mkload/temp_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -17,135 +17,114 @@ constexpr int kMaxTracked = 320;
 constexpr size_t kMaxPath = 4096;
 
 struct TrackedFile {
-    volatile sig_atomic_t used;
-    std::array<char, kMaxPath> name;
+  volatile sig_atomic_t used;
+  std::array<char, kMaxPath> name;
 };
 
 std::array<TrackedFile, kMaxTracked> tracked{};
 
-char random_name_char(std::mt19937_64& gen)
-{
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    return alphabet[gen() % (sizeof(alphabet) - 1)];
+char random_name_char(std::mt19937_64& gen) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  return alphabet[gen() % (sizeof(alphabet) - 1)];
 }
 
-std::mt19937_64& name_generator()
-{
-    static std::mt19937_64 gen = [] {
-        std::random_device rd;
-        std::seed_seq seq{rd(), rd(), static_cast<unsigned>(getpid()),
-                          static_cast<unsigned>(time(nullptr))};
-        return std::mt19937_64(seq);
-    }();
-    return gen;
+std::mt19937_64& name_generator() {
+  static std::mt19937_64 gen = [] {
+    std::random_device rd;
+    std::seed_seq seq{rd(), rd(), static_cast<unsigned>(getpid()), static_cast<unsigned>(time(nullptr))};
+    return std::mt19937_64(seq);
+  }();
+  return gen;
 }
 
-extern "C" void cleanup_and_reraise(int sig)
-{
-    for (auto& t : tracked) {
-        if (t.used) {
-            unlink(t.name.data());
-            t.used = 0;
-        }
+extern "C" void cleanup_and_reraise(int sig) {
+  for (auto& t : tracked) {
+    if (t.used) {
+      unlink(t.name.data());
+      t.used = 0;
     }
-    signal(sig, SIG_DFL);
-    raise(sig);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
-} // namespace
+}  // namespace
 
-int create_unique_file(const std::string& dir, const char* prefix, const char* suffix,
-                       std::string& name)
-{
-    auto& gen = name_generator();
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string candidate = dir.empty() || dir == "." ? std::string() : dir + "/";
-        candidate += prefix;
-        for (int i = 0; i < 6; ++i)
-            candidate += random_name_char(gen);
-        candidate += suffix;
-        int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            name = candidate;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
+int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& name) {
+  auto& gen = name_generator();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string candidate = dir.empty() || dir == "." ? std::string() : dir + "/";
+    candidate += prefix;
+    for (int i = 0; i < 6; ++i) candidate += random_name_char(gen);
+    candidate += suffix;
+    int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      name = candidate;
+      return fd;
     }
-    return -1;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
-std::string directory_of(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+std::string directory_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
-uint16_t track_file(const std::string& name)
-{
-    if (name.size() >= kMaxPath)
-        return 0;
-    for (auto& t : tracked) {
-        if (!t.used) {
-            std::memcpy(t.name.data(), name.c_str(), name.size() + 1);
-            t.used = 1;
-            return 1;
-        }
+uint16_t track_file(const std::string& name) {
+  if (name.size() >= kMaxPath) return 0;
+  for (auto& t : tracked) {
+    if (!t.used) {
+      std::memcpy(t.name.data(), name.c_str(), name.size() + 1);
+      t.used = 1;
+      return 1;
     }
-    return 0;
+  }
+  return 0;
 }
 
-void untrack_file(const std::string& name)
-{
-    for (auto& t : tracked) {
-        if (t.used && name == t.name.data()) {
-            t.used = 0;
-            return;
-        }
+void untrack_file(const std::string& name) {
+  for (auto& t : tracked) {
+    if (t.used && name == t.name.data()) {
+      t.used = 0;
+      return;
     }
+  }
 }
 
-void remove_tracked_file(const std::string& name)
-{
-    unlink(name.c_str());
-    untrack_file(name);
+void remove_tracked_file(const std::string& name) {
+  unlink(name.c_str());
+  untrack_file(name);
 }
 
-void remove_all_tracked_files()
-{
-    for (auto& t : tracked) {
-        if (t.used) {
-            unlink(t.name.data());
-            t.used = 0;
-        }
+void remove_all_tracked_files() {
+  for (auto& t : tracked) {
+    if (t.used) {
+      unlink(t.name.data());
+      t.used = 0;
     }
+  }
 }
 
-int tracked_file_count()
-{
-    int n = 0;
-    for (auto& t : tracked)
-        n += t.used ? 1 : 0;
-    return n;
+int tracked_file_count() {
+  int n = 0;
+  for (auto& t : tracked) n += t.used ? 1 : 0;
+  return n;
 }
 
-void install_cleanup_on_signals()
-{
-    struct sigaction sa {};
-    sa.sa_handler = cleanup_and_reraise;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        // A signal the caller chose to ignore stays ignored (a write then fails
-        // with an error instead, which the converter reports).
-        if (old.sa_handler == SIG_IGN)
-            continue;
-        sigaction(sig, &sa, nullptr);
-    }
+void install_cleanup_on_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = cleanup_and_reraise;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // A signal the caller chose to ignore stays ignored (a write then fails
+    // with an error instead, which the converter reports).
+    if (old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }

@@ -13,8 +13,7 @@
 
 // Creates dir/<prefix><6 random characters><suffix>, readable and writable by
 // the owner only. Returns the open descriptor and sets name, or returns -1.
-int create_unique_file(const std::string& dir, const char* prefix, const char* suffix,
-                       std::string& name);
+int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& name);
 
 // The directory part of a path ("." when it has none), for placing a temporary
 // file beside the file it will replace.

@@ -14,8 +14,8 @@
 #include "platform/files.h"
 #include "shell/address.h"
 #include "shell/console.h"
-#include "shell/errors.h"
 #include "shell/dispatch.h"
+#include "shell/errors.h"
 #include "shell/keys.h"
 #include "shell/keywords.h"
 #include "symbols/symbol_load.h"
@@ -148,7 +148,8 @@ int16_t load_command(int16_t count, char** words) {
   const int16_t names = static_cast<int16_t>(count - options.first_argument);
   if (names < 1 || names > 2) return report_error(ERR_SYNTAX);
   const std::string object_name = object_file_name(words[options.first_argument], ".abs");
-  const std::string event_name = names == 2 ? object_file_name(words[options.first_argument + 1], ".evt") : "";
+  const std::string event_name =
+      names == 2 ? object_file_name(words[options.first_argument + 1], ".evt") : "";
 
   LoadTarget target;
   target.space = resolve_space(SPACE_P);

@@ -1,6 +1,5 @@
 #include "objfiles/object_lines.h"
 
-
 bool read_object_line(FILE* file, ObjectLine& line) {
   line.length = 0;
   bool ended_by_nul = false;

@@ -13,13 +13,13 @@ enum LoadFormat : uint16_t {
 };
 
 enum RecordKind : uint8_t {
-  RECORD_IGNORED = 0,     // count, unknown or malformed line: nothing to do
-  RECORD_HEADER,          // S0 (read: ignored; written: first line of SAVE)
-  RECORD_DATA,            // bytes at an address
-  RECORD_START,           // a start address
-  RECORD_END,             // end record; `has_address` tells whether it carries one
-  RECORD_END_OF_INPUT,    // stored once after the last line of a file
-  RECORD_BAD_CHECKSUM,    // a well-formed line whose checksum does not match
+  RECORD_IGNORED = 0,   // count, unknown or malformed line: nothing to do
+  RECORD_HEADER,        // S0 (read: ignored; written: first line of SAVE)
+  RECORD_DATA,          // bytes at an address
+  RECORD_START,         // a start address
+  RECORD_END,           // end record; `has_address` tells whether it carries one
+  RECORD_END_OF_INPUT,  // stored once after the last line of a file
+  RECORD_BAD_CHECKSUM,  // a well-formed line whose checksum does not match
 };
 
 constexpr int RECORD_DATA_MAX = 255;

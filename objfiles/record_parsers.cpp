@@ -40,9 +40,14 @@ void reset(ObjectRecord& record) {
 // Address digits of an S-record type, 0 for the types without a known layout.
 int motorola_address_digits(char type) {
   switch (type) {
-    case '0': case '1': case '5': case '9': return 4;
-    case '2': case '8': return 6;
-    case '3': case '7': return 8;
+    case '0':
+    case '1':
+    case '5':
+    case '9': return 4;
+    case '2':
+    case '8': return 6;
+    case '3':
+    case '7': return 8;
     default: return 0;
   }
 }
@@ -79,11 +84,15 @@ void parse_motorola_record(const char* line, ObjectRecord& record) {
   record.address = address;
   record.width_code = static_cast<uint8_t>(digits - 3);
   switch (type) {
-    case '1': case '2': case '3':
+    case '1':
+    case '2':
+    case '3':
       record.kind = RECORD_DATA;
       record.count = data_count;
       break;
-    case '7': case '8': case '9':
+    case '7':
+    case '8':
+    case '9':
       record.kind = RECORD_END;
       record.has_address = true;
       break;
@@ -140,8 +149,7 @@ void parse_intel_record(const char* line, ObjectRecord& record, IntelSegmentStat
       record.segment = static_cast<uint32_t>((record.data[0] << 8) | record.data[1]);
       record.address = static_cast<uint32_t>((record.data[2] << 8) | record.data[3]);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -97,9 +97,7 @@ bool format_record_line(RecordWriter& writer, const ObjectRecord& record, std::s
         motorola_line(line, type, 2 + 2 * type, record.address, record.data.data(), count);
       }
       return true;
-    case RECORD_START:
-      writer.entry = record.address;
-      return false;
+    case RECORD_START: writer.entry = record.address; return false;
     case RECORD_END:
       if (record.has_address) writer.entry = record.address;
       if (writer.format == FORMAT_INTEL) {
@@ -112,7 +110,6 @@ bool format_record_line(RecordWriter& writer, const ObjectRecord& record, std::s
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -12,8 +12,8 @@ constexpr uint16_t HEADER_NAME_MAX = 252;
 
 struct RecordWriter {
   uint16_t format = FORMAT_MOTOROLA;
-  uint8_t width_code = 1;   // address_width_code of the saved range's end
-  uint32_t entry = 0;       // kept from the start record for the end line
+  uint8_t width_code = 1;  // address_width_code of the saved range's end
+  uint32_t entry = 0;      // kept from the start record for the end line
 };
 
 // Sets `line` to the text of the record in the writer's format and returns

@@ -80,9 +80,10 @@ SaveResult write_object(FILE* file, const std::string& name, uint16_t format, co
   for (uint32_t at = range.start; at <= range.end;) {
     const uint32_t step = std::min<uint32_t>(TRANSFER_BUFFER_SIZE, range.end - at + 1);
     buffer.start = at;
-    buffer.count = static_cast<uint16_t>(
-        read_memory(range.space, at, step, 1, buffer.data.data(), force_setting));
-    for (uint16_t offset = 0; offset < buffer.count; offset = static_cast<uint16_t>(offset + BYTES_PER_RECORD)) {
+    buffer.count =
+        static_cast<uint16_t>(read_memory(range.space, at, step, 1, buffer.data.data(), force_setting));
+    for (uint16_t offset = 0; offset < buffer.count;
+         offset = static_cast<uint16_t>(offset + BYTES_PER_RECORD)) {
       record.address = at + offset;
       record.count = std::min<uint16_t>(BYTES_PER_RECORD, static_cast<uint16_t>(buffer.count - offset));
       std::copy_n(buffer.data.begin() + offset, record.count, record.data.begin());

@@ -53,13 +53,10 @@ int16_t flush_record_store(RecordStore& store) {
 int16_t store_record(RecordStore& store, const ObjectRecord& record) {
   TransferBuffer& b = *store.buffer;
   switch (record.kind) {
-    case RECORD_BAD_CHECKSUM:
-      return fail_after_flush(store, ERR_CHECKSUM);
+    case RECORD_BAD_CHECKSUM: return fail_after_flush(store, ERR_CHECKSUM);
     case RECORD_IGNORED:
-    case RECORD_HEADER:
-      return 1;
-    case RECORD_END_OF_INPUT:
-      return flush_record_store(store);
+    case RECORD_HEADER: return 1;
+    case RECORD_END_OF_INPUT: return flush_record_store(store);
     case RECORD_START:
     case RECORD_END:
       if (record.kind == RECORD_END && !record.has_address) return flush_record_store(store);
@@ -68,10 +65,8 @@ int16_t store_record(RecordStore& store, const ObjectRecord& record) {
       store.start_address = record.address;
       store.start_seen = true;
       return 1;
-    case RECORD_DATA:
-      break;
-    default:
-      return 1;
+    case RECORD_DATA: break;
+    default: return 1;
   }
 
   if (int16_t error = address_error(record)) return fail_after_flush(store, error);

@@ -12,8 +12,8 @@
 constexpr uint16_t TRANSFER_BUFFER_SIZE = 1024;
 
 struct TransferBuffer {
-  uint32_t start = 0;   // target address of data[0]
-  uint16_t count = 0;   // bytes held
+  uint32_t start = 0;  // target address of data[0]
+  uint16_t count = 0;  // bytes held
   std::array<uint8_t, TRANSFER_BUFFER_SIZE> data{};
   uint16_t free_space() const { return static_cast<uint16_t>(TRANSFER_BUFFER_SIZE - count); }
 };

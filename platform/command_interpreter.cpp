@@ -1,12 +1,12 @@
 #include "platform/command_interpreter.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
-#include <cstdlib>
-#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/terminal.h"
 
@@ -52,8 +52,7 @@ int run_command_interpreter(const char* command, std::string* reason) {
   }
   close(report[1]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   int exec_error = 0;
   ssize_t n = read(report[0], &exec_error, sizeof exec_error);
   close(report[0]);

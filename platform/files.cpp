@@ -1,9 +1,9 @@
 #include "platform/files.h"
 
-#include <cstring>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <cstring>
 
 std::string host_path(const char* name) {
   std::string path(name ? name : "");
@@ -76,8 +76,7 @@ FILE* open_host_file(const char* name, const char* mode) {
   return std::fopen(other.c_str(), mode);
 }
 
-FILE* search_host_file(const char* name, const char* mode, const std::string& path_list,
-                       std::string* found) {
+FILE* search_host_file(const char* name, const char* mode, const std::string& path_list, std::string* found) {
   if (FILE* f = open_host_file(name, mode)) {
     if (found) *found = host_path(name);
     return f;

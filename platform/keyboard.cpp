@@ -1,11 +1,11 @@
 #include "platform/keyboard.h"
 
+#include <sys/select.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <sys/select.h>
-#include <unistd.h>
 
 #include "platform/terminal.h"
 
@@ -13,11 +13,11 @@ namespace {
 
 struct KeyboardState {
   int fd = STDIN_FILENO;
-  bool fd_chosen = false;     // false: decide interactivity from the terminal layer
+  bool fd_chosen = false;  // false: decide interactivity from the terminal layer
   bool interactive = false;
   bool ended = false;
-  bool skip_lf = false;       // a CR was read: an LF right behind it is the same Enter
-  std::deque<uint8_t> keys;   // decoded key bytes not yet handed out
+  bool skip_lf = false;      // a CR was read: an LF right behind it is the same Enter
+  std::deque<uint8_t> keys;  // decoded key bytes not yet handed out
   IdleHook idle = nullptr;
 };
 
@@ -200,14 +200,22 @@ uint8_t decode_escape_sequence(const char* s) {
   if (final == '~') {
     if (!have_number) return 0;
     switch (n) {
-      case 1: case 7: return SCAN_HOME;
+      case 1:
+      case 7: return SCAN_HOME;
       case 2: return SCAN_INSERT;
       case 3: return SCAN_DELETE;
-      case 4: case 8: return SCAN_END;
-      case 11: case 12: case 13: case 14: case 15:
-        return static_cast<uint8_t>(SCAN_F1 + (n - 11));
-      case 17: case 18: case 19: case 20: case 21:
-        return static_cast<uint8_t>(SCAN_F1 + 5 + (n - 17));
+      case 4:
+      case 8: return SCAN_END;
+      case 11:
+      case 12:
+      case 13:
+      case 14:
+      case 15: return static_cast<uint8_t>(SCAN_F1 + (n - 11));
+      case 17:
+      case 18:
+      case 19:
+      case 20:
+      case 21: return static_cast<uint8_t>(SCAN_F1 + 5 + (n - 17));
       default: return 0;
     }
   }

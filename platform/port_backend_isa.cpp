@@ -32,8 +32,7 @@ void isa_write(uint16_t port, uint8_t value) { outb(value, port); }
 // hardware protocol expects, never a sleep that yields).
 void isa_spin(uint32_t steps) {
   auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(steps);
-  while (std::chrono::steady_clock::now() < until) {
-  }
+  while (std::chrono::steady_clock::now() < until) {}
 }
 
 void isa_idle(uint64_t) {}

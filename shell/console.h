@@ -22,7 +22,7 @@ enum ConsoleOperation : int16_t {
   CONSOLE_PUT_TEXT = 1,
   CONSOLE_READ_LINE = 2,  // buffer of at least INPUT_LINE_MAX + 1 bytes
   CONSOLE_PUT_CHAR = 3,
-  CONSOLE_GET_CHAR = 4,   // buffer of at least 2 bytes
+  CONSOLE_GET_CHAR = 4,  // buffer of at least 2 bytes
 };
 
 // The service of all command handlers. Returns 1 to go on, 0 when the user

@@ -83,26 +83,39 @@ const char* const fatal_text = "Fatal system error - MAJOR PROBLEM!!!\n";
 
 // Texts of the host error kinds; index 1 is the program tag.
 const char* const host_error_texts[] = {
-    "",          "KEV",       "Command parameter", "Command",        "File open",
-    "File close", "File read", "File write",        "Not enough memory", "Help not found",
-    "Macro not found", "Size Over",
+    "",          "KEV",        "Command parameter", "Command",        "File open",       "File close",
+    "File read", "File write", "Not enough memory", "Help not found", "Macro not found", "Size Over",
 };
 
 enum class Shape { None, Name, TwoNames, Address, AddressSpace, Fatal };
 
 Shape shape_of(int16_t code) {
   switch (code) {
-    case -2: case -3: case -5: case -6: case -11: case -13: case -14: case -29: case -32:
-    case -65: case -66: case -67: case -68: case -69:
-      return Shape::Name;
-    case -7: case -8:
-      return Shape::TwoNames;
-    case -34:
-      return Shape::Address;
-    case -50: case -51: case -52: case -53: case -57: case -58: case -59:
-      return Shape::AddressSpace;
-    default:
-      break;
+    case -2:
+    case -3:
+    case -5:
+    case -6:
+    case -11:
+    case -13:
+    case -14:
+    case -29:
+    case -32:
+    case -65:
+    case -66:
+    case -67:
+    case -68:
+    case -69: return Shape::Name;
+    case -7:
+    case -8: return Shape::TwoNames;
+    case -34: return Shape::Address;
+    case -50:
+    case -51:
+    case -52:
+    case -53:
+    case -57:
+    case -58:
+    case -59: return Shape::AddressSpace;
+    default: break;
   }
   for (const CodeText& c : code_texts) {
     if (c.code == code) return Shape::None;
@@ -121,8 +134,7 @@ const char* safe(const char* s) { return s ? s : ""; }
 
 // Formats whatever the code takes; arguments it does not take are ignored,
 // and a code called with fewer arguments than it takes gets empty texts.
-int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t address,
-                   uint16_t space) {
+int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t address, uint16_t space) {
   err.pending = true;
   if (code == -100) {
     err.buffer[0] = '\0';
@@ -131,24 +143,18 @@ int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t 
   const Shape shape = shape_of(code);
   const char* text = text_of(code);
   switch (shape) {
-    case Shape::None:
-      std::snprintf(err.buffer, sizeof err.buffer, "%s", text);
-      break;
-    case Shape::Fatal:
-      std::snprintf(err.buffer, sizeof err.buffer, "%s", fatal_text);
-      break;
+    case Shape::None: std::snprintf(err.buffer, sizeof err.buffer, "%s", text); break;
+    case Shape::Fatal: std::snprintf(err.buffer, sizeof err.buffer, "%s", fatal_text); break;
     case Shape::Name:
       if ((code == -6 || code == -65) && name1 && std::strcmp(name1, "*") == 0) {
-        std::snprintf(err.buffer, sizeof err.buffer, "%s",
-                      code == -6 ? "I can't find that symbol.\n"
-                                 : "I don't have any \"COVERAGE\" memory allocated!\n");
+        std::snprintf(
+            err.buffer, sizeof err.buffer, "%s",
+            code == -6 ? "I can't find that symbol.\n" : "I don't have any \"COVERAGE\" memory allocated!\n");
       } else {
         std::snprintf(err.buffer, sizeof err.buffer, text, safe(name1));
       }
       break;
-    case Shape::TwoNames:
-      std::snprintf(err.buffer, sizeof err.buffer, text, safe(name1), safe(name2));
-      break;
+    case Shape::TwoNames: std::snprintf(err.buffer, sizeof err.buffer, text, safe(name1), safe(name2)); break;
     case Shape::Address:
       std::snprintf(err.buffer, sizeof err.buffer, text, static_cast<unsigned long>(address));
       break;

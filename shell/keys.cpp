@@ -66,12 +66,8 @@ void poll_keyboard() {
       new_line();
       shell.abort_flag = true;
       return;
-    case KEY_CTRL_T:
-      abort_command_sources();
-      return;
-    case KEY_CTRL_Z:
-      quit_program();
-      return;
+    case KEY_CTRL_T: abort_command_sources(); return;
+    case KEY_CTRL_Z: quit_program(); return;
     case KEY_CTRL_Y:
       run_dos_shell();
       queue_key(KEY_CR);
@@ -80,9 +76,7 @@ void poll_keyboard() {
       queue_key(0);
       queue_key(read_key());
       return;
-    default:
-      queue_key(key);
-      return;
+    default: queue_key(key); return;
   }
 }
 

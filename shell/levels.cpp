@@ -64,9 +64,7 @@ bool handle_break() {
 
 }  // namespace
 
-int16_t current_level_kind() {
-  return sources.level[static_cast<size_t>(sources.current)].kind;
-}
+int16_t current_level_kind() { return sources.level[static_cast<size_t>(sources.current)].kind; }
 
 int16_t push_batch_level(FILE* file, const std::string& prompt_name) {
   if (sources.batch_depth >= MAX_BATCH_DEPTH || at_level_limit()) {
@@ -79,8 +77,8 @@ int16_t push_batch_level(FILE* file, const std::string& prompt_name) {
   return 1;
 }
 
-int16_t push_macro_level(const std::string& name, const std::string& body,
-                         const std::string* arguments, int argument_count) {
+int16_t push_macro_level(const std::string& name, const std::string& body, const std::string* arguments,
+                         int argument_count) {
   if (sources.macro_depth >= MAX_MACRO_DEPTH || at_level_limit()) {
     host_message("Maximum nesting of macros", "reached.");
     return 0;

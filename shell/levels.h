@@ -41,7 +41,7 @@ struct SourceStack {
   int16_t batch_depth = 0;
   std::array<FILE*, MAX_BATCH_DEPTH + 1> batch_file{};  // indexed by batch depth
   int16_t macro_depth = 0;
-  std::array<MacroRun, MAX_MACRO_DEPTH + 1> macro;      // indexed by macro depth
+  std::array<MacroRun, MAX_MACRO_DEPTH + 1> macro;  // indexed by macro depth
   // Where the last line read started: file offset or position in the body.
   uint32_t line_start_offset = 0;
   size_t line_start_position = 0;
@@ -57,8 +57,8 @@ int16_t current_level_kind();
 int16_t push_batch_level(FILE* file, const std::string& prompt_name);
 // Starts a macro level. Refused with "Maximum nesting of macros reached."
 // Returns 1 on success.
-int16_t push_macro_level(const std::string& name, const std::string& body,
-                         const std::string* arguments, int argument_count);
+int16_t push_macro_level(const std::string& name, const std::string& body, const std::string* arguments,
+                         int argument_count);
 
 // Reads the next line of the current batch file (at most 254 characters, the
 // line end kept), noting where it started. False at end of file.

@@ -82,8 +82,8 @@ struct Editor {
   size_t screen = 0;
   bool insert = false;
   Completion completion;
-  bool rows = false;     // move by rows and columns
-  size_t origin = 0;     // screen column of line position 0
+  bool rows = false;  // move by rows and columns
+  size_t origin = 0;  // screen column of line position 0
   size_t width = 80;
 
   explicit Editor(std::string& l) : line(l) {}
@@ -243,9 +243,8 @@ void edit_command_line() {
     bool down = (scan == 0 && key == KEY_CTRL_X) || scan == SCAN_DOWN;
     if (up || down) {
       browse = up ? history_back(browse) : history_forward(browse);
-      e.replace_all(browse == command_history.next
-                        ? std::string()
-                        : command_history.entry[static_cast<size_t>(browse)]);
+      e.replace_all(browse == command_history.next ? std::string()
+                                                   : command_history.entry[static_cast<size_t>(browse)]);
       continue;
     }
 
@@ -378,8 +377,7 @@ int16_t read_input_line(std::string& out) {
       browse = key == KEY_CTRL_E ? history_back(browse) : history_forward(browse);
       std::string erase;
       for (size_t i = 0; i < line.size(); ++i) erase += "\b \b";
-      line = browse == input_history.next ? std::string()
-                                          : input_history.entry[static_cast<size_t>(browse)];
+      line = browse == input_history.next ? std::string() : input_history.entry[static_cast<size_t>(browse)];
       write_screen(erase + line);
       continue;
     }

@@ -9,9 +9,9 @@
 #include <string>
 
 constexpr int HISTORY_ENTRIES = 17;
-constexpr size_t HISTORY_TEXT_MAX = 69;   // 70-byte entries
-constexpr size_t EDIT_LINE_MAX = 495;     // the cursor reaching 496 discards the line
-constexpr size_t COMPLETION_MAX = 127;    // "&" and the keys typed behind it
+constexpr size_t HISTORY_TEXT_MAX = 69;  // 70-byte entries
+constexpr size_t EDIT_LINE_MAX = 495;    // the cursor reaching 496 discards the line
+constexpr size_t COMPLETION_MAX = 127;   // "&" and the keys typed behind it
 constexpr size_t SIMPLE_LINE_MAX = 512;
 
 struct History {

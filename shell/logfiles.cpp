@@ -45,6 +45,5 @@ int16_t close_journal() {
 }
 
 int16_t close_log() {
-  return close_one(log_files.log, "Transaction logging stopped.\n",
-                   "Transaction logging not executing.\n");
+  return close_one(log_files.log, "Transaction logging stopped.\n", "Transaction logging not executing.\n");
 }

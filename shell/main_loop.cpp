@@ -232,8 +232,7 @@ void execute_line() {
   split_command_words(line.c_str(), command_words);
   if (!substitute_variables(command_words)) return;
   if (command_words.count == 0) return;
-  if (command_words.count == 1 &&
-      (command_words.words[0][0] == '\0' || command_words.words[0][0] == '\r')) {
+  if (command_words.count == 1 && (command_words.words[0][0] == '\0' || command_words.words[0][0] == '\r')) {
     return;
   }
   clear_error_shown();

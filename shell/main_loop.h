@@ -9,7 +9,7 @@
 #include "shell/tokenizer.h"
 
 constexpr int MULTI_SLOTS = 40;
-constexpr size_t MULTI_SLOT_SIZE = 40;          // bytes, with the CR and the terminator
+constexpr size_t MULTI_SLOT_SIZE = 40;  // bytes, with the CR and the terminator
 constexpr size_t MULTI_PART_MAX = MULTI_SLOT_SIZE - 2;
 
 // A line typed with ";" between commands: its parts run one per turn.

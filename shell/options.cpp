@@ -33,8 +33,7 @@ bool parse_board(const std::string& value, BoardBackend& out) {
 
 }  // namespace
 
-int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& options,
-                      std::string& error) {
+int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& options, std::string& error) {
   options = KevOptions{};
   if (board_env && *board_env && !parse_board(board_env, options.board)) {
     error = std::string("KEV_BOARD must be sim or isa, not \"") + board_env + "\"";
@@ -121,7 +120,8 @@ int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& 
 }
 
 std::string usage_text(const std::string& program) {
-  return "usage: " + program + " [options] [batch-file]\n"
+  return "usage: " + program +
+         " [options] [batch-file]\n"
          "  --board=sim|isa         port backend: simulated board (default) or ISA ports\n"
          "  --cpu=68000|68010       processor of the simulated board (default 68000)\n"
          "  --emulation-memory=KB   emulation memory, 0 to 512 KB in steps of 4 (default 512)\n"

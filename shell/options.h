@@ -15,10 +15,10 @@ struct KevOptions {
   BoardBackend board = BOARD_SIM;
   bool cpu_68010 = false;
   int emulation_memory_kb = EMULATION_MEMORY_MAX_KB;
-  std::string target_file;       // empty: the default target model
-  int ems_pages = 0;             // 0: no expanded memory
-  BoardPace pace = PACE_AUTO;    // AUTO: realtime on a terminal, else fast
-  std::string batch_file;        // empty: none
+  std::string target_file;     // empty: the default target model
+  int ems_pages = 0;           // 0: no expanded memory
+  BoardPace pace = PACE_AUTO;  // AUTO: realtime on a terminal, else fast
+  std::string batch_file;      // empty: none
   bool help = false;
 };
 extern KevOptions kev_options;
@@ -26,8 +26,7 @@ extern KevOptions kev_options;
 // Parses argv (and the KEV_BOARD environment value, which --board
 // overrides). Returns 1 when the program may start, 0 on an error (the
 // reason in `error`).
-int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& options,
-                      std::string& error);
+int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& options, std::string& error);
 // The usage text of --help and of an error.
 std::string usage_text(const std::string& program);
 // The pace to use: AUTO settled by whether standard input is a terminal.

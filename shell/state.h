@@ -10,8 +10,8 @@
 constexpr size_t COMMAND_LINE_MAX = 511;  // the 512-byte command line buffer
 constexpr size_t PROMPT_NAME_MAX = 79;    // 80 bytes
 constexpr size_t PROGRAM_NAME_MAX = 8;
-constexpr size_t KEY_TEXT_MAX = 79;       // a key definition slot holds 80 bytes
-constexpr int KEY_SLOTS = 11;             // F1..F10 and the start-up batch command
+constexpr size_t KEY_TEXT_MAX = 79;  // a key definition slot holds 80 bytes
+constexpr int KEY_SLOTS = 11;        // F1..F10 and the start-up batch command
 constexpr int STARTUP_KEY_SLOT = 11;
 
 // What is shown and logged (see console.h).
@@ -24,12 +24,12 @@ struct ShellState {
   std::string last_line;             // last non-empty keyboard line (Ctrl-A)
   std::string prompt_name = "KEV";   // shown before ">" or "+>"
   int16_t echo_mode = ECHO_ON;
-  bool quit_flag = false;            // ends the main loop after this turn
-  bool abort_flag = false;           // ESC (or Ctrl-T) stopped the current work
-  int16_t status_value = 0;          // #STS of the command language
+  bool quit_flag = false;    // ends the main loop after this turn
+  bool abort_flag = false;   // ESC (or Ctrl-T) stopped the current work
+  int16_t status_value = 0;  // #STS of the command language
   // Key definitions 1..11 (index 0 unused): F1..F10 and the start-up command.
   std::array<std::string, KEY_SLOTS + 1> key_definitions;
-  int16_t pending_key = 0;           // slot to execute next, 0 = none
+  int16_t pending_key = 0;  // slot to execute next, 0 = none
 };
 
 extern ShellState shell;

@@ -8,12 +8,8 @@ HostWords host_words;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-bool is_hex_digit(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int compare_no_case(const char* a, const char* b, size_t n) {
@@ -139,8 +135,8 @@ int16_t split_command_words(const char* line, char** words, int16_t max_words, c
 }
 
 int16_t split_command_words(const char* line, CommandWords& list) {
-  list.count = split_command_words(line, list.words.data(), MAX_COMMAND_WORDS, list.buffer.data(),
-                                   list.buffer.size());
+  list.count =
+      split_command_words(line, list.words.data(), MAX_COMMAND_WORDS, list.buffer.data(), list.buffer.size());
   list.words[static_cast<size_t>(list.count)] = nullptr;
   return list.count;
 }

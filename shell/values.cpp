@@ -28,16 +28,16 @@ const KeywordEntry kFunctionTable[] = {
     {"MW", 1, FN_MW}, {"MB", 2, FN_MB}, {"ML", 2, FN_ML}, {"REG", 1, FN_REG}, {nullptr, 0, FN_NONE}};
 
 const KeywordEntry kPrefixTable[] = {
-    {"SP", 2, SPACE_SP}, {"SD", 2, SPACE_SD}, {"UP", 2, SPACE_UP}, {"UD", 2, SPACE_UD}, {"P", 1, SPACE_P},
+    {"SP", 2, SPACE_SP}, {"SD", 2, SPACE_SD}, {"UP", 2, SPACE_UP}, {"UD", 2, SPACE_UD},   {"P", 1, SPACE_P},
     {"D", 1, SPACE_D},   {"S", 1, SPACE_S},   {"U", 1, SPACE_U},   {"ANY", 3, SPACE_ANY}, {nullptr, 0, -1}};
 
 // Register names of REG(...). N (id 24) has no entry, so REG(N) fails.
 const KeywordEntry kRegisterTable[] = {
-    {"D0", 2, 1},   {"D1", 2, 2},   {"D2", 2, 3},   {"D3", 2, 4},   {"D4", 2, 5},   {"D5", 2, 6},
-    {"D6", 2, 7},   {"D7", 2, 8},   {"A0", 2, 9},   {"A1", 2, 10},  {"A2", 2, 11},  {"A3", 2, 12},
-    {"A4", 2, 13},  {"A5", 2, 14},  {"A6", 2, 15},  {"A7", 2, 16},  {"SSP", 2, 18}, {"USP", 2, 17},
-    {"PC", 2, 19},  {"SR", 2, 31},  {"CCR", 2, 32}, {"T", 1, 20},   {"S", 1, 21},   {"I", 1, 22},
-    {"X", 1, 23},   {"Z", 1, 25},   {"V", 1, 26},   {"C", 1, 27},   {"VBR", 3, 28}, {"SFC", 3, 29},
+    {"D0", 2, 1},   {"D1", 2, 2},    {"D2", 2, 3},   {"D3", 2, 4},  {"D4", 2, 5},   {"D5", 2, 6},
+    {"D6", 2, 7},   {"D7", 2, 8},    {"A0", 2, 9},   {"A1", 2, 10}, {"A2", 2, 11},  {"A3", 2, 12},
+    {"A4", 2, 13},  {"A5", 2, 14},   {"A6", 2, 15},  {"A7", 2, 16}, {"SSP", 2, 18}, {"USP", 2, 17},
+    {"PC", 2, 19},  {"SR", 2, 31},   {"CCR", 2, 32}, {"T", 1, 20},  {"S", 1, 21},   {"I", 1, 22},
+    {"X", 1, 23},   {"Z", 1, 25},    {"V", 1, 26},   {"C", 1, 27},  {"VBR", 3, 28}, {"SFC", 3, 29},
     {"DFC", 3, 30}, {nullptr, 0, -1}};
 
 int16_t fail_named(int16_t code, std::string_view name) {

@@ -29,9 +29,9 @@ using DataListBuffer = std::array<uint8_t, DATA_LIST_BYTES>;
 int16_t evaluate_expression(const char* word, uint32_t& result, uint8_t& space, int radix);
 // One numeric term (digits and an optional radix suffix H, O, Q, T or Y).
 int16_t parse_number(const char* term, uint32_t& result, int radix);
-int16_t parse_decimal(const char* word, uint32_t& result);   // radix 10: counts and sizes
-int16_t parse_word(const char* word, uint16_t& result);      // radix 16, low 16 bits
-int16_t parse_long(const char* word, uint32_t& result);      // radix 16
+int16_t parse_decimal(const char* word, uint32_t& result);    // radix 10: counts and sizes
+int16_t parse_word(const char* word, uint16_t& result);       // radix 16, low 16 bits
+int16_t parse_long(const char* word, uint32_t& result);       // radix 16
 int16_t parse_address24(const char* word, uint32_t& result);  // radix 16, top byte cleared
 // An address with an optional space prefix ("SP:1000"); the space is the
 // prefix's code, a symbol's space, or 0.

@@ -37,7 +37,8 @@ bool read_decimal(const char* text, long* value) {
 
 bool same_word(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
-    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+      return false;
   return *a == *b;
 }
 
@@ -97,7 +98,8 @@ std::string format_symbol_column(const char* text, int mode) {
 
 std::string masked_address_text(const SymbolEntry& entry) {
   char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%06lX", static_cast<unsigned long>(entry.start_address));
+  const int n =
+      std::snprintf(digits, sizeof digits, "%06lX", static_cast<unsigned long>(entry.start_address));
   for (int k = 0; k < 6; ++k)
     if (entry.dont_care & (1u << k)) digits[n - 1 - k] = 'X';
   return digits;

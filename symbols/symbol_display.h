@@ -12,8 +12,8 @@ constexpr int SYMBOL_COLUMN_MAX = 31;
 
 bool symbol_display_on();
 void set_symbol_display(bool on);
-int symbol_column_width();   // SYMlen, 0 to 31 (default 15)
-int module_column_width();   // MODlen, 0 to 31 (default 0)
+int symbol_column_width();  // SYMlen, 0 to 31 (default 15)
+int module_column_width();  // MODlen, 0 to 31 (default 0)
 // Negative widths are refused (0); widths above 31 become 31.
 int16_t set_symbol_column_width(long width);
 int16_t set_module_column_width(long width);

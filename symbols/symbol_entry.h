@@ -41,26 +41,26 @@ struct SymbolEntry {
   const char* name = name_text;
   uint32_t start_address = 0;
   uint32_t end_address = 0x00FFFFFF;
-  uint8_t dont_care = 0x3F;      // bit k: hexadecimal address digit k is "X"
-  uint8_t function_code = 0;     // address space code
-  uint8_t status = 0;            // event bus status
-  uint8_t size = 0;              // event access size
+  uint8_t dont_care = 0x3F;   // bit k: hexadecimal address digit k is "X"
+  uint8_t function_code = 0;  // address space code
+  uint8_t status = 0;         // event bus status
+  uint8_t size = 0;           // event access size
   uint16_t data_low = 0;
   uint16_t data_high = 0xFFFF;
   uint16_t pass_count = 1;
   uint8_t external = 0;
   uint8_t sequential = 0;
-  uint8_t break_use = 0;         // 1: the event stops emulation
-  uint8_t history = 0;           // 1 start, 2 end of trace recording
-  uint8_t performance = 0;       // 1 start, 2 end of a measured interval
+  uint8_t break_use = 0;    // 1: the event stops emulation
+  uint8_t history = 0;      // 1 start, 2 end of trace recording
+  uint8_t performance = 0;  // 1 start, 2 end of a measured interval
   uint8_t trigger = 0;
   uint8_t coverage_unit = NO_COVERAGE_UNIT;
   int8_t channel_uses[4] = {0, 0, 0, 0};
 
   // --- Owned by the table; insert_symbol ignores whatever a template holds.
-  SymbolEntry* next = nullptr;   // next entry of the same bucket, address order
-  uint16_t page = 0;             // storage page of this entry (0: host memory)
-  uint16_t next_page = 0;        // storage page of `next`
+  SymbolEntry* next = nullptr;  // next entry of the same bucket, address order
+  uint16_t page = 0;            // storage page of this entry (0: host memory)
+  uint16_t next_page = 0;       // storage page of `next`
   // Where the entry sits in the address order: its start address and
   // insertion stamp when it was linked (0: not linked). Kept apart from
   // start_address so that the order stays intact even if a caller changes

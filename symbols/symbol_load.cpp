@@ -24,8 +24,7 @@ bool open_bulk_arrays() {
       g_symbols.bulk_capacity = capacity;
       g_symbols.bulk_arrays = true;
       return true;
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
   }
   return false;
 }

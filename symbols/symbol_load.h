@@ -8,9 +8,9 @@
 // What the end of a load needs from the event subsystem. Unset members are
 // skipped, so the table works on its own (tests, tools).
 struct SymbolLoadHooks {
-  void (*reset_event_units)();                  // all event channels and coverage units
-  int16_t (*program_event)(SymbolEntry* entry); // 0: failed, error formatted
-  void (*report_failure)();                     // show the pending error (report_error 0)
+  void (*reset_event_units)();                   // all event channels and coverage units
+  int16_t (*program_event)(SymbolEntry* entry);  // 0: failed, error formatted
+  void (*report_failure)();                      // show the pending error (report_error 0)
 };
 void set_symbol_load_hooks(const SymbolLoadHooks* hooks);
 

@@ -56,8 +56,7 @@ namespace {
 bool entry_matches(const SymbolEntry* e) {
   const char* module = e->module ? e->module->name : "";
   if (!wildcard_match(g_symbols.module_pattern.c_str(), module)) return false;
-  if (!g_symbols.symbol_pattern_wild)
-    return g_symbols.symbol_pattern == e->name_text;
+  if (!g_symbols.symbol_pattern_wild) return g_symbols.symbol_pattern == e->name_text;
   return wildcard_match(g_symbols.symbol_pattern.c_str(), e->name_text);
 }
 

@@ -9,11 +9,11 @@ namespace {
 
 void* host_allocate(size_t size, uint16_t* page) {
   *page = 0;
-  return ::operator new(size, std::align_val_t{alignof(SymbolEntry)}, std::nothrow);
+  return ::operator new (size, std::align_val_t{alignof(SymbolEntry)}, std::nothrow);
 }
 
 void host_release(void* memory, uint16_t) {
-  ::operator delete(memory, std::align_val_t{alignof(SymbolEntry)});
+  ::operator delete (memory, std::align_val_t{alignof(SymbolEntry)});
 }
 
 bool host_select(uint16_t) { return true; }

@@ -58,8 +58,8 @@ SymbolEntry* find_symbol_at(uint32_t address);     // first entry starting at it
 SymbolEntry* find_symbol_from(uint32_t address);   // first entry at or above it
 SymbolEntry* find_symbol_below(uint32_t address);  // nearest entry at or below it
 SymbolEntry* find_symbol_number(uint16_t number);
-SymbolEntry* first_symbol();                       // first entry in address order
-SymbolEntry* next_symbol();                        // entry after the current one
+SymbolEntry* first_symbol();  // first entry in address order
+SymbolEntry* next_symbol();   // entry after the current one
 SymbolEntry* current_symbol();
 
 // --- Numbers and counts -----------------------------------------------------

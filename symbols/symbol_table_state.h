@@ -73,7 +73,7 @@ struct SymbolTableState {
   // Load state.
   bool replace_by_name = false;
   bool bulk_mode = false;
-  bool bulk_arrays = false;      // the collecting arrays exist
+  bool bulk_arrays = false;  // the collecting arrays exist
   uint32_t bulk_capacity = 0;
   uint16_t bulk_first_number = 0;
   std::vector<BulkRecord> bulk;

@@ -125,7 +125,9 @@ void set_clock(uint8_t code) {
   configuration_end();
 }
 
-uint8_t clock_mode() { return static_cast<uint8_t>((board_shadow(ports::SYSCTL) & SYSCTL_CLKSEL) >> SYSCTL_CLKSEL_SHIFT); }
+uint8_t clock_mode() {
+  return static_cast<uint8_t>((board_shadow(ports::SYSCTL) & SYSCTL_CLKSEL) >> SYSCTL_CLKSEL_SHIFT);
+}
 
 bool target_powered() { return (board_read(ports::SYSSTAT) & SYSSTAT_TPWRON) != 0; }
 
@@ -222,12 +224,12 @@ struct OptionField {
 };
 
 constexpr OptionField kOptions[] = {
-    {'A', ports::EMSEL, 0x08, 3, true},     {'B', ports::EMSEL, 0x04, 2, true},
-    {'C', ports::EMSEL, 0x02, 1, false},    {'D', ports::EMSEL, 0x01, 0, true},
-    {'E', ports::EMSEL, 0x10, 4, false},    {'F', ports::EMSEL, 0x20, 5, false},
-    {'G', ports::EMSEL, 0x40, 6, false},    {'H', ports::EMUCTL, EMUCTL_FLTBRK, 6, false},
-    {'I', ports::EMSEL, 0x80, 7, false},    {'J', ports::SYSCTL, SYSCTL_TOEN, 1, false},
-    {'K', ports::WAITCTL, 0x07, 0, false},  {'L', ports::WAITCTL, 0xE0, 5, false},
+    {'A', ports::EMSEL, 0x08, 3, true},    {'B', ports::EMSEL, 0x04, 2, true},
+    {'C', ports::EMSEL, 0x02, 1, false},   {'D', ports::EMSEL, 0x01, 0, true},
+    {'E', ports::EMSEL, 0x10, 4, false},   {'F', ports::EMSEL, 0x20, 5, false},
+    {'G', ports::EMSEL, 0x40, 6, false},   {'H', ports::EMUCTL, EMUCTL_FLTBRK, 6, false},
+    {'I', ports::EMSEL, 0x80, 7, false},   {'J', ports::SYSCTL, SYSCTL_TOEN, 1, false},
+    {'K', ports::WAITCTL, 0x07, 0, false}, {'L', ports::WAITCTL, 0xE0, 5, false},
 };
 
 const OptionField* find_option(char letter) {

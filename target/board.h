@@ -18,8 +18,8 @@ constexpr int POLL_LIMIT = 10000;
 struct Board {
   std::array<uint8_t, ports::COUNT> shadow{};     // last value written per write register
   std::array<uint8_t, ports::COUNT> last_read{};  // last value read per status port
-  uint8_t save_a = 0;  // EMUCTL saved by hold_cpu_begin
-  uint8_t save_b = 0;  // EMUCTL saved by hold_monitor_begin
+  uint8_t save_a = 0;                             // EMUCTL saved by hold_cpu_begin
+  uint8_t save_b = 0;                             // EMUCTL saved by hold_monitor_begin
 };
 
 extern Board board;
@@ -38,19 +38,19 @@ extern int16_t (*board_put_text)(const char* text);
 void board_reset_state();
 
 // Register access through the shadows.
-uint8_t board_read(uint16_t port);                           // inp and keep the status copy
-uint8_t board_last_read(uint16_t port);                      // the status copy
-uint8_t board_shadow(uint16_t port);                         // the shadow
-void board_write(uint16_t port, uint8_t value);              // set the shadow and write it
+uint8_t board_read(uint16_t port);                               // inp and keep the status copy
+uint8_t board_last_read(uint16_t port);                          // the status copy
+uint8_t board_shadow(uint16_t port);                             // the shadow
+void board_write(uint16_t port, uint8_t value);                  // set the shadow and write it
 void board_set_bits(uint16_t port, uint8_t mask, uint8_t bits);  // read-modify-write the shadow
 // Polls `port` until (value & mask) != 0, at most POLL_LIMIT times.
 bool board_poll(uint16_t port, uint8_t mask);
 
 // Delays: counted busy loops of the basic unit (5 passes of 11 steps).
 void delay_units(uint32_t units);
-void delay_long();    // 100 units
-void delay_medium();  // 40 units
-void delay_short();   // 2 units
+void delay_long();                 // 100 units
+void delay_medium();               // 40 units
+void delay_short();                // 2 units
 void count_steps(uint32_t steps);  // a bare counting loop
 
 // Reset brackets.

@@ -16,17 +16,17 @@ constexpr uint16_t EMSEL = 0x103;    // W: bus-cycle options
 constexpr uint16_t WAITCTL = 0x104;  // W: auto-wait clocks, timeout code
 
 // Emulation control unit.
-constexpr uint16_t EMUCTL = 0x110;    // W
-constexpr uint16_t BUSADR0 = 0x110;   // R while ADRLATCH: address bits 1-7
-constexpr uint16_t BUSADR1 = 0x111;   // R: address bits 8-15
-constexpr uint16_t BUSADR2 = 0x112;   // R: address bits 16-23
-constexpr uint16_t BUSFC = 0x113;     // R: function code in bits 0-2
-constexpr uint16_t STUBCTL = 0x111;   // W: stub mode
-constexpr uint16_t EMUSTAT = 0x114;   // R: channel hits, run acknowledged, running
-constexpr uint16_t BRKSTAT = 0x115;   // R: break causes
-constexpr uint16_t EVLATCH = 0x11A;   // W: event hit latches
-constexpr uint16_t RUNCLR1 = 0x11F;   // W: written 0 before each run
-constexpr uint16_t RUNCLR2 = 0x120;   // W: written 0 before each run
+constexpr uint16_t EMUCTL = 0x110;   // W
+constexpr uint16_t BUSADR0 = 0x110;  // R while ADRLATCH: address bits 1-7
+constexpr uint16_t BUSADR1 = 0x111;  // R: address bits 8-15
+constexpr uint16_t BUSADR2 = 0x112;  // R: address bits 16-23
+constexpr uint16_t BUSFC = 0x113;    // R: function code in bits 0-2
+constexpr uint16_t STUBCTL = 0x111;  // W: stub mode
+constexpr uint16_t EMUSTAT = 0x114;  // R: channel hits, run acknowledged, running
+constexpr uint16_t BRKSTAT = 0x115;  // R: break causes
+constexpr uint16_t EVLATCH = 0x11A;  // W: event hit latches
+constexpr uint16_t RUNCLR1 = 0x11F;  // W: written 0 before each run
+constexpr uint16_t RUNCLR2 = 0x120;  // W: written 0 before each run
 
 // Monitor mailbox.
 constexpr uint16_t MBDATA = 0x130;  // R/W: one byte to or from the monitor

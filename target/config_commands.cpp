@@ -59,15 +59,15 @@ const OptionText kOptionTexts[] = {
 };
 
 constexpr int16_t OPTION_ALL = 100;
-const KeywordEntry kOptionWords[] = {
-    {"A", 1, 'A'}, {"B", 1, 'B'}, {"C", 1, 'C'}, {"D", 1, 'D'}, {"E", 1, 'E'},
-    {"F", 1, 'F'}, {"G", 1, 'G'}, {"H", 1, 'H'}, {"I", 1, 'I'}, {"J", 1, 'J'},
-    {"K", 1, 'K'}, {"L", 1, 'L'}, {"ALL", 2, OPTION_ALL}, {nullptr, 0, -1}};
+const KeywordEntry kOptionWords[] = {{"A", 1, 'A'},          {"B", 1, 'B'},   {"C", 1, 'C'}, {"D", 1, 'D'},
+                                     {"E", 1, 'E'},          {"F", 1, 'F'},   {"G", 1, 'G'}, {"H", 1, 'H'},
+                                     {"I", 1, 'I'},          {"J", 1, 'J'},   {"K", 1, 'K'}, {"L", 1, 'L'},
+                                     {"ALL", 2, OPTION_ALL}, {nullptr, 0, -1}};
 
 const KeywordEntry kEnableWords[] = {{"ENABLE", 1, 1}, {"DISABLE", 1, 0}, {nullptr, 0, -1}};
 
-const KeywordEntry kTimeoutWords[] = {{"8", 1, 0},   {"128", 3, 1}, {"2K", 2, 2},  {"4K", 2, 3},
-                                      {"8K", 2, 4},  {"16K", 3, 5}, {"32K", 3, 6}, {nullptr, 0, -1}};
+const KeywordEntry kTimeoutWords[] = {{"8", 1, 0},  {"128", 3, 1}, {"2K", 2, 2},  {"4K", 2, 3},
+                                      {"8K", 2, 4}, {"16K", 3, 5}, {"32K", 3, 6}, {nullptr, 0, -1}};
 const char* const kTimeoutNames[] = {"8", "128", "2K", "4K", "8K", "16K", "32K"};
 
 int16_t show_option(const OptionText& o) {
@@ -102,18 +102,18 @@ int16_t option_value(char letter, const char* word) {
 // ---- PIN ----
 
 constexpr int16_t PIN_ALL = 100;
-const KeywordEntry kPinWords[] = {
-    {"ALL", 1, PIN_ALL},  {"RESET", 1, PIN_RESET}, {"BERR", 2, PIN_BERR}, {"HALT", 1, PIN_HALT},
-    {"BR", 2, PIN_BR},    {"L1", 2, PIN_L1},       {"L2", 2, PIN_L1 + 1}, {"L3", 2, PIN_L1 + 2},
-    {"L4", 2, PIN_L1 + 3}, {"L5", 2, PIN_L1 + 4},  {"L6", 2, PIN_L1 + 5}, {"L7", 2, PIN_L7},
-    {"NMI", 3, PIN_L7},   {nullptr, 0, -1}};
+const KeywordEntry kPinWords[] = {{"ALL", 1, PIN_ALL},   {"RESET", 1, PIN_RESET}, {"BERR", 2, PIN_BERR},
+                                  {"HALT", 1, PIN_HALT}, {"BR", 2, PIN_BR},       {"L1", 2, PIN_L1},
+                                  {"L2", 2, PIN_L1 + 1}, {"L3", 2, PIN_L1 + 2},   {"L4", 2, PIN_L1 + 3},
+                                  {"L5", 2, PIN_L1 + 4}, {"L6", 2, PIN_L1 + 5},   {"L7", 2, PIN_L7},
+                                  {"NMI", 3, PIN_L7},    {nullptr, 0, -1}};
 
 const KeywordEntry kPinValues[] = {{"DISABLE", 1, 1}, {"ENABLE", 1, 0}, {nullptr, 0, -1}};
 
 // The display order, and the order ALL sets them in.
-const int16_t kPinShowOrder[] = {PIN_BR, PIN_HALT, PIN_BERR, PIN_RESET, PIN_L7, PIN_L1 + 5,
+const int16_t kPinShowOrder[] = {PIN_BR,     PIN_HALT,   PIN_BERR,   PIN_RESET,  PIN_L7, PIN_L1 + 5,
                                  PIN_L1 + 4, PIN_L1 + 3, PIN_L1 + 2, PIN_L1 + 1, PIN_L1};
-const int16_t kPinSetOrder[] = {PIN_RESET, PIN_BERR, PIN_BR, PIN_HALT, PIN_L1, PIN_L1 + 1,
+const int16_t kPinSetOrder[] = {PIN_RESET,  PIN_BERR,   PIN_BR,     PIN_HALT,   PIN_L1, PIN_L1 + 1,
                                 PIN_L1 + 2, PIN_L1 + 3, PIN_L1 + 4, PIN_L1 + 5, PIN_L7};
 
 const char* pin_name(int16_t pin) {

@@ -27,7 +27,7 @@ constexpr uint16_t MAP_ENTRY_HAS_BLOCK = 0x8000;
 struct MemoryMap {
   std::array<uint16_t, MAP_PAGES> entry{};  // attributes per space, block, has-block
   std::array<bool, MAP_BLOCKS> block_used{};
-  int16_t max_block = -1;  // highest usable block, -1 with no emulation memory
+  int16_t max_block = -1;   // highest usable block, -1 with no emulation memory
   int16_t last_block = -1;  // the block handed out last
 };
 

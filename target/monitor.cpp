@@ -81,8 +81,8 @@ int16_t monitor_read(uint8_t space, uint32_t address, uint32_t byte_count, int u
   return finish_memory(code, next_address);
 }
 
-int16_t monitor_write(uint8_t space, uint32_t address, uint32_t byte_count, int unit_size,
-                      const void* buffer, uint16_t verify, uint32_t& next_address) {
+int16_t monitor_write(uint8_t space, uint32_t address, uint32_t byte_count, int unit_size, const void* buffer,
+                      uint16_t verify, uint32_t& next_address) {
   uint8_t code = static_cast<uint8_t>(read_code(unit_size) + 1);
   uint8_t request[11];
   request[0] = space;

@@ -45,8 +45,8 @@ bool monitor_recover();
 // byte (MON_NO_ANSWER when the transaction failed) and the next address.
 int16_t monitor_read(uint8_t space, uint32_t address, uint32_t byte_count, int unit_size, void* buffer,
                      uint32_t& next_address);
-int16_t monitor_write(uint8_t space, uint32_t address, uint32_t byte_count, int unit_size,
-                      const void* buffer, uint16_t verify, uint32_t& next_address);
+int16_t monitor_write(uint8_t space, uint32_t address, uint32_t byte_count, int unit_size, const void* buffer,
+                      uint16_t verify, uint32_t& next_address);
 
 bool monitor_read_register(uint8_t id, uint32_t& value);
 bool monitor_write_register(uint8_t id, uint32_t value);

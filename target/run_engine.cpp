@@ -77,7 +77,8 @@ struct EventFrame {
 
 void select_event_frame(uint16_t index) {
   board_write(ports::TEADRL, static_cast<uint8_t>(index & 0xFF));
-  board_set_bits(ports::TEADRH, TEADRH_RESET | TEADRH_INDEX, static_cast<uint8_t>((index >> 8) & TEADRH_INDEX));
+  board_set_bits(ports::TEADRH, TEADRH_RESET | TEADRH_INDEX,
+                 static_cast<uint8_t>((index >> 8) & TEADRH_INDEX));
 }
 
 uint8_t frame_flags(uint16_t index) {
@@ -92,14 +93,18 @@ EventFrame read_event_frame(uint16_t index) {
   f.status = board_read(0x18E);
   uint32_t low = board_read(0x189) & 0xFE;
   if (f.status & FRAME_ODD_BYTE) low |= 1;
-  f.address = low | static_cast<uint32_t>(board_read(0x18A)) << 8 | static_cast<uint32_t>(board_read(0x18B)) << 16;
+  f.address =
+      low | static_cast<uint32_t>(board_read(0x18A)) << 8 | static_cast<uint32_t>(board_read(0x18B)) << 16;
   uint8_t odd = board_read(0x18C);
   uint8_t even = board_read(0x18D);
   bool odd_lane = (f.status & FRAME_ODD_BYTE) != 0;
   bool even_lane = (f.status & FRAME_EVEN_BYTE) != 0;
-  if (odd_lane && !even_lane) f.data = odd;
-  else if (even_lane && !odd_lane) f.data = even;
-  else f.data = static_cast<uint16_t>(odd | even << 8);
+  if (odd_lane && !even_lane)
+    f.data = odd;
+  else if (even_lane && !odd_lane)
+    f.data = even;
+  else
+    f.data = static_cast<uint16_t>(odd | even << 8);
   return f;
 }
 
@@ -192,22 +197,23 @@ void skip_stubbed_instruction(uint32_t pc) {
 }  // namespace
 
 bool is_branch_opcode_for_event(uint16_t op) {
-  if ((op & 0xF0F8) == 0x50C8) return true;                      // DBcc
+  if ((op & 0xF0F8) == 0x50C8) return true;                        // DBcc
   if ((op & 0xF000) == 0x6000 && (op & 0x00FF) != 0) return true;  // Bcc, BRA, BSR short
-  if (op >= 0x4E40 && op <= 0x4E4F) return true;                 // TRAP
+  if (op >= 0x4E40 && op <= 0x4E4F) return true;                   // TRAP
   if (op == 0x4E73 || op == 0x4E75 || op == 0x4E76 || op == 0x4E77) return true;
-  if (op >= 0x4E90 && op <= 0x4E97) return true;                 // JSR (An)
-  if (op >= 0x4ED0 && op <= 0x4ED7) return true;                 // JMP (An)
+  if (op >= 0x4E90 && op <= 0x4E97) return true;  // JSR (An)
+  if (op >= 0x4ED0 && op <= 0x4ED7) return true;  // JMP (An)
   return false;
 }
 
 bool find_event_cycle(uint16_t status, EventCycle& cycle) {
   board_set_bits(ports::TRHOLD, 0x01, 0x01);
-  uint16_t pointer = static_cast<uint16_t>(board_read(ports::TEWPL) |
-                                           (board_read(ports::TEWPH) & TEADRH_INDEX) << 8);
+  uint16_t pointer =
+      static_cast<uint16_t>(board_read(ports::TEWPL) | (board_read(ports::TEWPH) & TEADRH_INDEX) << 8);
   bool wrapped = (board_last_read(ports::TEWPH) & TEWPH_WRAPPED) != 0;
   int to_search = wrapped ? EVENT_TRACE_FRAMES : pointer;
-  TraceBounds bounds{pointer, static_cast<uint16_t>(wrapped ? (pointer + 1) & TRACE_INDEX_MASK : TRACE_INDEX_MASK)};
+  TraceBounds bounds{pointer,
+                     static_cast<uint16_t>(wrapped ? (pointer + 1) & TRACE_INDEX_MASK : TRACE_INDEX_MASK)};
 
   // Back from the newest frame: over the unmarked frames at the end, then
   // over the marked run before them.
@@ -254,7 +260,8 @@ bool find_event_cycle(uint16_t status, EventCycle& cycle) {
 bool find_break_event_name(uint32_t address, int channel, std::string& name) {
   if (channel < 0 || channel > 3) return false;
   uint32_t even = address & 0xFFFFFE;
-  for (SymbolEntry* e = find_symbol_from(even); e && (e->start_address & 0xFFFFFE) == even; e = next_symbol()) {
+  for (SymbolEntry* e = find_symbol_from(even); e && (e->start_address & 0xFFFFFE) == even;
+       e = next_symbol()) {
     if (breaks_on_channel(e, channel)) {
       name = symbol_full_name(e);
       return true;

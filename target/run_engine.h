@@ -19,10 +19,10 @@ constexpr uint16_t BREAK_WRITE_PROTECT = 0x0002;  // BRKSTAT bit 0
 constexpr uint16_t BREAK_GUARDED = 0x0004;        // BRKSTAT bit 1
 constexpr uint16_t BREAK_CHANNEL0 = 0x0008;       // bits 3-6: channels 0-3 (EMUSTAT bits 0-3)
 constexpr uint16_t BREAK_CHANNELS = 0x0078;
-constexpr uint16_t BREAK_TIMEOUT = 0x0080;        // SYSSTAT TOFLAG
-constexpr uint16_t BREAK_DOUBLE_FAULT = 0x0100;   // BRKSTAT bit 3
-constexpr uint16_t BREAK_HISTORY = 0x0200;        // BRKSTAT bit 6
-constexpr uint16_t BREAK_EVENT = 0x0400;          // any channel bit
+constexpr uint16_t BREAK_TIMEOUT = 0x0080;       // SYSSTAT TOFLAG
+constexpr uint16_t BREAK_DOUBLE_FAULT = 0x0100;  // BRKSTAT bit 3
+constexpr uint16_t BREAK_HISTORY = 0x0200;       // BRKSTAT bit 6
+constexpr uint16_t BREAK_EVENT = 0x0400;         // any channel bit
 
 constexpr int MAX_TEMP_BREAKS = 2;
 constexpr int EVENT_TRACE_FRAMES = 2048;

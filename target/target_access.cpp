@@ -100,9 +100,10 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
     }
     if (chunk > kMaxTransferBytes / unit) chunk = kMaxTransferBytes / unit;
     uint32_t next = cur;
-    int16_t status = kind.write ? monitor_write(real_space, cur, chunk * unit, unit_size, bytes + done * unit,
-                                                kind.verify ? 1 : 0, next)
-                                : monitor_read(real_space, cur, chunk * unit, unit_size, bytes + done * unit, next);
+    int16_t status = kind.write
+                         ? monitor_write(real_space, cur, chunk * unit, unit_size, bytes + done * unit,
+                                         kind.verify ? 1 : 0, next)
+                         : monitor_read(real_space, cur, chunk * unit, unit_size, bytes + done * unit, next);
     if (status == MON_NO_ANSWER) {
       format_error(ERR_NO_ANSWER);
       failed = true;
@@ -177,8 +178,8 @@ uint32_t read_memory(uint8_t space, uint32_t address, uint32_t unit_count, int u
   return transfer({false, false}, space, address, unit_count, unit_size, buffer, allow_stop);
 }
 
-uint32_t write_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size,
-                      const void* buffer, bool verify, bool allow_stop) {
+uint32_t write_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size, const void* buffer,
+                      bool verify, bool allow_stop) {
   // The write path only reads from the buffer.
   return transfer({true, verify}, space, address, unit_count, unit_size, const_cast<void*>(buffer),
                   allow_stop);
@@ -218,9 +219,9 @@ bool firmware_text(std::string& text) {
   if (!firmware_cached) {
     uint8_t reply[MONITOR_IDENT_SIZE];
     if (!monitor_identify(reply)) {
-    format_error(ERR_NO_ANSWER);
-    return false;
-  }
+      format_error(ERR_NO_ANSWER);
+      return false;
+    }
     firmware_cache = reinterpret_cast<const char*>(reply + 1);
     firmware_cached = true;
   }

@@ -44,8 +44,8 @@ extern bool (*restart_user_program)();
 
 uint32_t read_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size, void* buffer,
                      bool allow_stop);
-uint32_t write_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size,
-                      const void* buffer, bool verify, bool allow_stop);
+uint32_t write_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size, const void* buffer,
+                      bool verify, bool allow_stop);
 
 bool read_register(uint8_t id, uint32_t& value);
 bool write_register(uint8_t id, uint32_t value);

@@ -21,7 +21,10 @@ std::array<BoardCycle, 256> make_cycles() {
   return cycles;
 }
 
-void program_tables_open() { analysis_out(0x110, 0x01); analysis_out(0x13D, 1); }
+void program_tables_open() {
+  analysis_out(0x110, 0x01);
+  analysis_out(0x13D, 1);
+}
 void program_tables_close() {
   for (uint16_t p = 0x138; p <= 0x13B; ++p) analysis_out(p, 0xFF);
   analysis_out(0x13D, 0);
@@ -35,7 +38,10 @@ void program_quiet_events() {
   for (unsigned n = 0; n < 4; ++n) {
     const uint8_t select = static_cast<uint8_t>(~(1u << n));
     analysis_out(0x13B, select);
-    for (unsigned i = 0; i < 256; ++i) { analysis_out(0x137, static_cast<uint8_t>(i)); analysis_out(0x13C, 1); }
+    for (unsigned i = 0; i < 256; ++i) {
+      analysis_out(0x137, static_cast<uint8_t>(i));
+      analysis_out(0x13C, 1);
+    }
     analysis_out(0x13B, 0xFF);
     analysis_out(0x139, select);
     analysis_out(0x134, 0x20);
@@ -60,8 +66,15 @@ void program_quiet_events() {
 
 void coverage_on() {
   analysis_out(0x1A6, 0x8F);
-  for (unsigned i = 0; i < 256; ++i) { analysis_out(0x1A0, static_cast<uint8_t>(i)); analysis_out(0x1A1, 1); }
-  for (unsigned fc = 0; fc < 8; ++fc) { analysis_out(0x1A5, static_cast<uint8_t>(fc)); analysis_out(0x1A4, 0); analysis_out(0x1A8, 1); }
+  for (unsigned i = 0; i < 256; ++i) {
+    analysis_out(0x1A0, static_cast<uint8_t>(i));
+    analysis_out(0x1A1, 1);
+  }
+  for (unsigned fc = 0; fc < 8; ++fc) {
+    analysis_out(0x1A5, static_cast<uint8_t>(fc));
+    analysis_out(0x1A4, 0);
+    analysis_out(0x1A8, 1);
+  }
   analysis_out(0x1A6, 0x0F);
 }
 

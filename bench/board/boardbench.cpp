@@ -116,10 +116,10 @@ int main(int argc, char** argv) {
   ahost::init_units();
   ahost::g_shadow.emuctl = host.emuctl;
   ahost::coverage_init();
-  host.map_all(0, 4096, 3);        // all pages target memory (US) ...
-  host.map_all(0, 128, 2, 0);      // ... the first 512 KB emulation memory (RW)
+  host.map_all(0, 4096, 3);    // all pages target memory (US) ...
+  host.map_all(0, 128, 2, 0);  // ... the first 512 KB emulation memory (RW)
   for (unsigned n = 0; n < 4; ++n) {
-    ahost::Event quiet;            // a break on a word nobody touches
+    ahost::Event quiet;  // a break on a word nobody touches
     quiet.start = quiet.end = 0xFF0000u + 0x100u * n;
     ahost::program_channel(n, quiet, ahost::USE_BREAK);
   }

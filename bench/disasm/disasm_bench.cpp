@@ -46,7 +46,8 @@ void BM_DisassembleImage(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(instructions);
-  state.counters["instructions"] = static_cast<double>(instructions) / static_cast<double>(state.iterations());
+  state.counters["instructions"] =
+      static_cast<double>(instructions) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DisassembleImage)->Unit(benchmark::kMillisecond);
 

@@ -42,9 +42,11 @@ const Workload& workload() {
 
 void* paged_allocate(size_t size, uint16_t* page) {
   *page = 1;
-  return ::operator new(size, std::align_val_t{alignof(SymbolEntry)}, std::nothrow);
+  return ::operator new (size, std::align_val_t{alignof(SymbolEntry)}, std::nothrow);
 }
-void paged_release(void* memory, uint16_t) { ::operator delete(memory, std::align_val_t{alignof(SymbolEntry)}); }
+void paged_release(void* memory, uint16_t) {
+  ::operator delete (memory, std::align_val_t{alignof(SymbolEntry)});
+}
 bool paged_select(uint16_t) { return true; }
 const SymbolStorage paged_store{true, paged_allocate, paged_release, paged_select};
 
@@ -77,7 +79,8 @@ void BM_InsertBulkLoads(benchmark::State& state) {
     state.ResumeTiming();
     for (int load = 0; load < SYMBOLS / 10000; ++load) {
       begin_symbol_load(true);
-      for (int i = load * 10000; i < (load + 1) * 10000; ++i) enter_loaded_symbol(w.names[i].c_str(), w.values[i]);
+      for (int i = load * 10000; i < (load + 1) * 10000; ++i)
+        enter_loaded_symbol(w.names[i].c_str(), w.values[i]);
       end_symbol_load();
     }
   }

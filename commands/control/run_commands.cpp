@@ -139,8 +139,8 @@ bool stopped_before_flow_change() {
 }  // namespace
 
 bool is_flow_change_for_step(uint16_t op) {
-  if ((op & 0xF000) == 0x6000) return true;      // Bcc, BRA, BSR, every displacement
-  if ((op & 0xF0F8) == 0x50C8) return true;      // DBcc
+  if ((op & 0xF000) == 0x6000) return true;       // Bcc, BRA, BSR, every displacement
+  if ((op & 0xF0F8) == 0x50C8) return true;       // DBcc
   if (op >= 0x4E40 && op <= 0x4E4F) return true;  // TRAP
   if (op >= 0x4E90 && op <= 0x4EFF) return true;  // JSR, JMP, every mode
   return op == 0x4E73 || op == 0x4E75 || op == 0x4E76 || op == 0x4E77;

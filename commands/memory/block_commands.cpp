@@ -28,7 +28,7 @@ constexpr uint32_t BLOCK_CHUNK = 4096;
 enum Direction : int16_t { DIRECTION_NONE = 0, DIRECTION_UE = 1, DIRECTION_EU = 2 };
 
 const KeywordEntry direction_keywords[] = {
-    {"UE", 2, DIRECTION_UE}, {"EU", 2, DIRECTION_EU}, {"UP", 2, DIRECTION_UE},
+    {"UE", 2, DIRECTION_UE}, {"EU", 2, DIRECTION_EU},      {"UP", 2, DIRECTION_UE},
     {"PU", 2, DIRECTION_EU}, {nullptr, 0, DIRECTION_NONE},
 };
 
@@ -128,8 +128,8 @@ int16_t copy_upward(const BlockArguments& a, bool verify) {
       uint32_t count = static_cast<uint32_t>(got);
       if (!prepare_side(a.direction, DIRECTION_EU, a.destination_space, a.destination + done, count))
         return report_error(0);
-      uint32_t written =
-          write_memory(a.destination_space, a.destination + done, count, 1, buffer.data(), verify, force_setting);
+      uint32_t written = write_memory(a.destination_space, a.destination + done, count, 1, buffer.data(),
+                                      verify, force_setting);
       restore_side(a.direction, DIRECTION_EU);
       if (written < count) return report_error(0);
     }
@@ -150,7 +150,8 @@ int16_t move_command(int16_t count, char** words) {
   if (is_running()) return report_error(ERR_RUNNING);
   const bool verify = !q.no_verify;
   const bool overlaps_above = a.destination > a.source && a.destination <= a.source + a.length - 1;
-  if (a.direction == DIRECTION_NONE && overlaps_above && a.length > BLOCK_CHUNK) return copy_top_down(a, verify);
+  if (a.direction == DIRECTION_NONE && overlaps_above && a.length > BLOCK_CHUNK)
+    return copy_top_down(a, verify);
   return copy_upward(a, verify);
 }
 

@@ -9,19 +9,19 @@
 #include "shell/values.h"
 
 const KeywordEntry dump_qualifiers[] = {
-    {"BYTE", 1, QUAL_BYTE}, {"WORD", 1, QUAL_WORD}, {"LONG", 1, QUAL_LONG},
+    {"BYTE", 1, QUAL_BYTE},     {"WORD", 1, QUAL_WORD},  {"LONG", 1, QUAL_LONG},
     {"SYMBOL", 1, QUAL_SYMBOL}, {nullptr, 0, QUAL_NONE},
 };
 const KeywordEntry examine_qualifiers[] = {
-    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD},   {"LONG", 1, QUAL_LONG},
+    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD},     {"LONG", 1, QUAL_LONG},
     {"NOVERIFY", 1, QUAL_NOVERIFY}, {"NOREAD", 3, QUAL_NOREAD}, {nullptr, 0, QUAL_NONE},
 };
 const KeywordEntry fill_qualifiers[] = {
-    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD}, {"LONG", 1, QUAL_LONG},
+    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD},  {"LONG", 1, QUAL_LONG},
     {"NOVERIFY", 1, QUAL_NOVERIFY}, {nullptr, 0, QUAL_NONE},
 };
 const KeywordEntry search_qualifiers[] = {
-    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD}, {"LONG", 1, QUAL_LONG},
+    {"BYTE", 1, QUAL_BYTE},         {"WORD", 1, QUAL_WORD},  {"LONG", 1, QUAL_LONG},
     {"DISMATCH", 1, QUAL_DISMATCH}, {nullptr, 0, QUAL_NONE},
 };
 const KeywordEntry move_qualifiers[] = {
@@ -50,7 +50,6 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
   }
   return 1;
 }
-
 
 int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space) {
   if (parse_data_address(word, address, space)) return 1;
@@ -115,10 +114,12 @@ int16_t parse_pattern_command(int16_t count, char** words, const KeywordEntry* t
   const bool range_given = words[i + 1][0] != '\0';
   if (range_given && !parse_range_length(words[i], words[i + 1], args.start, unit, args.length)) return 0;
   int16_t units = 0;
-  if (!parse_data_list(static_cast<int16_t>(count - i - 2), words + i + 2, unit, args.pattern, units)) return 0;
+  if (!parse_data_list(static_cast<int16_t>(count - i - 2), words + i + 2, unit, args.pattern, units))
+    return 0;
   args.pattern_length = static_cast<uint32_t>(units) * static_cast<uint32_t>(unit);
   if (args.pattern_length == 0) return format_error(ERR_SYNTAX);
   if (!range_given)
-    args.length = std::min(args.pattern_length, bytes_to_top(args.start) / unit * static_cast<uint32_t>(unit));
+    args.length =
+        std::min(args.pattern_length, bytes_to_top(args.start) / unit * static_cast<uint32_t>(unit));
   return 1;
 }

@@ -45,7 +45,8 @@ ListStatus dump_lines(DumpListing& listing, uint32_t from, uint32_t to, const st
     uint32_t bytes = std::min<uint32_t>(DUMP_LINE_BYTES, to - address);
     uint32_t units = bytes / static_cast<uint32_t>(listing.unit_size);
     if (units == 0) break;
-    uint32_t got = read_memory(listing.space, address, units, listing.unit_size, buffer.data(), force_setting);
+    uint32_t got =
+        read_memory(listing.space, address, units, listing.unit_size, buffer.data(), force_setting);
     // A line that could not read anything is not shown, so that a dump at a
     // bad address fails at once with just its error.
     if (got > 0) {
@@ -54,9 +55,9 @@ ListStatus dump_lines(DumpListing& listing, uint32_t from, uint32_t to, const st
             format_dump_header(address, listing.unit_size, static_cast<int>(column.size()), listing.ascii);
         if (!put_text(header.c_str())) return LIST_STOPPED;
       }
-      std::string line = format_dump_line(address, listing.space, buffer.data(),
-                                          static_cast<int>(got) * listing.unit_size, listing.unit_size, column,
-                                          listing.ascii);
+      std::string line =
+          format_dump_line(address, listing.space, buffer.data(), static_cast<int>(got) * listing.unit_size,
+                           listing.unit_size, column, listing.ascii);
       ++listing.lines;
       if (!put_text(line.c_str())) return LIST_STOPPED;
     }
@@ -141,7 +142,7 @@ int16_t dump_command(int16_t count, char** words) {
   listing.space = space;
   listing.unit_size = unit;
   listing.ascii = !q.symbol;
-  ListStatus status =
-      q.symbol ? symbol_dump(listing, start, length, rest == 1) : dump_lines(listing, start, start + length, "");
+  ListStatus status = q.symbol ? symbol_dump(listing, start, length, rest == 1)
+                               : dump_lines(listing, start, start + length, "");
   return status == LIST_FAILED ? 0 : 1;
 }

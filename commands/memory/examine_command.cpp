@@ -54,7 +54,8 @@ int16_t examine_interactively(uint8_t space, uint32_t address, const QualifierSe
         put_text(line.c_str());
         return report_error(0);
       }
-      if (unit == 1) value = raw[0];
+      if (unit == 1)
+        value = raw[0];
       else if (unit == 2) {
         uint16_t w;
         std::memcpy(&w, raw, sizeof w);
@@ -108,7 +109,8 @@ int16_t examine_command(int16_t count, char** words) {
   ++i;
   DataListBuffer data{};
   int16_t units = 0;
-  if (!parse_data_list(static_cast<int16_t>(count - i), words + i, q.unit_size, data, units)) return report_error(0);
+  if (!parse_data_list(static_cast<int16_t>(count - i), words + i, q.unit_size, data, units))
+    return report_error(0);
   if (!write_units(space, address, data, units, q.unit_size, !q.no_verify)) return report_error(0);
   return 1;
 }

@@ -24,7 +24,8 @@ int16_t fill_command(int16_t count, char** words) {
   const uint32_t pattern_length = args.pattern_length;
 
   FillBuffer buffer{};
-  const uint32_t chunk = static_cast<uint32_t>(build_fill_buffer(pattern.data(), pattern_length, length, buffer));
+  const uint32_t chunk =
+      static_cast<uint32_t>(build_fill_buffer(pattern.data(), pattern_length, length, buffer));
   for (uint32_t done = 0; done < length;) {
     uint32_t n = std::min(chunk, length - done);
     uint32_t chunk_units = n / static_cast<uint32_t>(unit);

@@ -12,4 +12,5 @@ using FillBuffer = std::array<uint8_t, FILL_BUFFER_BYTES>;
 // whole copies, or, when the range is shorter than that, copies up to
 // `range_length` bytes (the last one may be cut). Returns the bytes of the
 // buffer in use, which is the chunk size of the writes.
-size_t build_fill_buffer(const uint8_t* pattern, size_t pattern_length, uint32_t range_length, FillBuffer& buffer);
+size_t build_fill_buffer(const uint8_t* pattern, size_t pattern_length, uint32_t range_length,
+                         FillBuffer& buffer);

@@ -1,7 +1,7 @@
 #include "commands/memory/memory_commands.h"
 
-#include "commands/memory/register_display.h"
 #include "commands/memory/page_switch.h"
+#include "commands/memory/register_display.h"
 #include "shell/dispatch.h"
 #include "shell/keywords.h"
 

@@ -81,7 +81,9 @@ int16_t edit_registers(int index) {
       put_text(prompt.c_str());
       return report_error(0);
     }
-    uint32_t shown = a.size_code == SIZE_WORD ? (value & 0xFFFF) : a.size_code == SIZE_BYTE ? (value & 0xFF) : value;
+    uint32_t shown = a.size_code == SIZE_WORD   ? (value & 0xFFFF)
+                     : a.size_code == SIZE_BYTE ? (value & 0xFF)
+                                                : value;
     std::snprintf(line, sizeof line, value_format(a.size_code), static_cast<unsigned long>(shown));
     prompt += line;
     show_prompt(prompt.c_str());

@@ -28,9 +28,9 @@ void append_flags(std::string& text) {
   uint32_t flag[8] = {};
   for (int k = 0; k < 8; ++k) read_register(static_cast<uint8_t>(REG_T + k), flag[k]);
   char field[40];
-  std::snprintf(field, sizeof field, "     SR = %c%c%d%c%c%c%c%c = ", flag[0] ? 'T' : '-', flag[1] ? 'S' : 'U',
-                static_cast<int>(flag[2] & 7), flag[3] ? 'X' : '-', flag[4] ? 'N' : '-', flag[5] ? 'Z' : '-',
-                flag[6] ? 'V' : '-', flag[7] ? 'C' : '-');
+  std::snprintf(field, sizeof field, "     SR = %c%c%d%c%c%c%c%c = ", flag[0] ? 'T' : '-',
+                flag[1] ? 'S' : 'U', static_cast<int>(flag[2] & 7), flag[3] ? 'X' : '-', flag[4] ? 'N' : '-',
+                flag[5] ? 'Z' : '-', flag[6] ? 'V' : '-', flag[7] ? 'C' : '-');
   text += field;
 }
 

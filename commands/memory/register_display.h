@@ -13,7 +13,6 @@
 
 #include "commands/memory/register_tables.h"
 
-
 struct LastShownRegisters {
   std::array<uint32_t, DISPLAYED_REGISTERS> value{};  // in display order
   uint32_t sr = 0;

@@ -18,7 +18,7 @@ enum RegisterSize : int8_t {
   SIZE_LONG = 4,
   SIZE_WORD = 2,
   SIZE_BYTE = 1,
-  SIZE_BIT = -2,       // one bit, 0 or 1
+  SIZE_BIT = -2,         // one bit, 0 or 1
   SIZE_THREE_BITS = -1,  // the interrupt mask, 0 to 7
 };
 

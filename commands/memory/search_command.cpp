@@ -68,7 +68,8 @@ int16_t search_command(int16_t count, char** words) {
       std::string line;
       format_address(line, position + offset, space);
       char data[24];
-      std::snprintf(data, sizeof data, hit_format(unit), static_cast<unsigned long>(unit_at(buffer.data() + offset, unit)));
+      std::snprintf(data, sizeof data, hit_format(unit),
+                    static_cast<unsigned long>(unit_at(buffer.data() + offset, unit)));
       line += ' ';
       line += data;
       line += '\n';

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-size_t scan_search_chunk(const uint8_t* chunk, size_t chunk_length, const uint8_t* pattern, size_t pattern_length,
-                         int unit_size, bool dismatch, std::vector<uint32_t>& hits) {
+size_t scan_search_chunk(const uint8_t* chunk, size_t chunk_length, const uint8_t* pattern,
+                         size_t pattern_length, int unit_size, bool dismatch, std::vector<uint32_t>& hits) {
   hits.clear();
   size_t position = 0;
   if (pattern_length == 0 || unit_size <= 0) return chunk_length;

@@ -15,5 +15,5 @@ constexpr size_t SEARCH_CHUNK_BYTES = 4096;
 // added to `hits`; with it every position that does not match is added, and
 // a match steps over the whole pattern. Returns the offset of the first
 // position not tested.
-size_t scan_search_chunk(const uint8_t* chunk, size_t chunk_length, const uint8_t* pattern, size_t pattern_length,
-                         int unit_size, bool dismatch, std::vector<uint32_t>& hits);
+size_t scan_search_chunk(const uint8_t* chunk, size_t chunk_length, const uint8_t* pattern,
+                         size_t pattern_length, int unit_size, bool dismatch, std::vector<uint32_t>& hits);

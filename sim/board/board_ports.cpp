@@ -41,8 +41,7 @@ uint16_t board_init(const BoardConfig& config, std::string* error) {
   };
   // Until this power-up succeeds there is no board: ports read 0xFF.
   g_sim_board.initialised = false;
-  if (config.cpu_model != 68000 && config.cpu_model != 68010)
-    return fail("CPU model must be 68000 or 68010");
+  if (config.cpu_model != 68000 && config.cpu_model != 68010) return fail("CPU model must be 68000 or 68010");
   if (config.emulation_kb < 0 || config.emulation_kb > 512)
     return fail("emulation memory must be 0 to 512 KB");
   TargetModel target;
@@ -91,8 +90,7 @@ uint8_t board_in(uint16_t port) {
     case PORT_EMUCTL:
     case PORT_STUBCTL:
     case PORT_BUSADR_H:
-    case PORT_BUSFC:
-      return analysis_read(port);  // the bus-address latch
+    case PORT_BUSFC: return analysis_read(port);  // the bus-address latch
     case PORT_EMUSTAT: return read_emustat();
     case PORT_BRKSTAT: return read_brkstat();
     case PORT_MBDATA: return mailbox_read_data();

@@ -9,28 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "sim/board/board.h"
 #include "sim/board/analysis/analysis.h"
+#include "sim/board/board.h"
 #include "sim/board/target_model.h"
 
 // ---------------------------------------------------------------------------
 // Ports of the units the core decodes.
-constexpr uint16_t PORT_SYSCTL = 0x100;   // W SYSCTL, R SYSSTAT
-constexpr uint16_t PORT_PINEN = 0x101;    // W PINEN,  R IPLSTAT
-constexpr uint16_t PORT_IRQDIS = 0x102;   // W IRQDIS, R PINSTAT
-constexpr uint16_t PORT_EMSEL = 0x103;    // W
-constexpr uint16_t PORT_WAITCTL = 0x104;  // W
-constexpr uint16_t PORT_EMUCTL = 0x110;   // W EMUCTL, R bus address bits 1-7
-constexpr uint16_t PORT_STUBCTL = 0x111;  // W STUBCTL, R bus address bits 8-15
-constexpr uint16_t PORT_BUSADR_H = 0x112; // R bus address bits 16-23
-constexpr uint16_t PORT_BUSFC = 0x113;    // R function code
-constexpr uint16_t PORT_EMUSTAT = 0x114;  // R
-constexpr uint16_t PORT_BRKSTAT = 0x115;  // R
-constexpr uint16_t PORT_EVLATCH = 0x11A;  // W (shared with the event channels)
-constexpr uint16_t PORT_CLRHIST = 0x11F;  // W
-constexpr uint16_t PORT_CLRFAULT = 0x120; // W
-constexpr uint16_t PORT_MBDATA = 0x130;   // R/W
-constexpr uint16_t PORT_MBSTAT = 0x131;   // R MBSTAT, W MBCTL
+constexpr uint16_t PORT_SYSCTL = 0x100;    // W SYSCTL, R SYSSTAT
+constexpr uint16_t PORT_PINEN = 0x101;     // W PINEN,  R IPLSTAT
+constexpr uint16_t PORT_IRQDIS = 0x102;    // W IRQDIS, R PINSTAT
+constexpr uint16_t PORT_EMSEL = 0x103;     // W
+constexpr uint16_t PORT_WAITCTL = 0x104;   // W
+constexpr uint16_t PORT_EMUCTL = 0x110;    // W EMUCTL, R bus address bits 1-7
+constexpr uint16_t PORT_STUBCTL = 0x111;   // W STUBCTL, R bus address bits 8-15
+constexpr uint16_t PORT_BUSADR_H = 0x112;  // R bus address bits 16-23
+constexpr uint16_t PORT_BUSFC = 0x113;     // R function code
+constexpr uint16_t PORT_EMUSTAT = 0x114;   // R
+constexpr uint16_t PORT_BRKSTAT = 0x115;   // R
+constexpr uint16_t PORT_EVLATCH = 0x11A;   // W (shared with the event channels)
+constexpr uint16_t PORT_CLRHIST = 0x11F;   // W
+constexpr uint16_t PORT_CLRFAULT = 0x120;  // W
+constexpr uint16_t PORT_MBDATA = 0x130;    // R/W
+constexpr uint16_t PORT_MBSTAT = 0x131;    // R MBSTAT, W MBCTL
 constexpr uint16_t PORT_MAPCTL = 0x140;
 constexpr uint16_t PORT_MAPPGL = 0x141;
 constexpr uint16_t PORT_MAPPGH = 0x142;
@@ -66,8 +66,8 @@ constexpr uint8_t BRK_DOUBLE_FAULT = 0x08;
 constexpr uint8_t BRK_HISTORY = 0x40;
 
 // EMSEL option bits the board acts on.
-constexpr uint8_t EMSEL_F_BERR = 0x20;     // sample target BERR* in emulation-memory cycles
-constexpr uint8_t EMSEL_I_AUTOWAIT = 0x80; // auto-wait on emulation-memory cycles
+constexpr uint8_t EMSEL_F_BERR = 0x20;      // sample target BERR* in emulation-memory cycles
+constexpr uint8_t EMSEL_I_AUTOWAIT = 0x80;  // auto-wait on emulation-memory cycles
 
 // MBSTAT bits.
 constexpr uint8_t MB_TXRDY = 0x01;
@@ -109,10 +109,10 @@ constexpr uint8_t MST_BUS_ERROR = 3;
 constexpr uint32_t MON_MAX_COUNT = 0xFFFF;
 
 enum MonitorPhase : uint8_t {
-  MP_IDLE = 0,     // waiting for a command byte
-  MP_REQUEST,      // collecting request fields
-  MP_WRITE_DATA,   // collecting the data of a write
-  MP_HUNG,         // a bus cycle waits for the target (timeout generator off)
+  MP_IDLE = 0,    // waiting for a command byte
+  MP_REQUEST,     // collecting request fields
+  MP_WRITE_DATA,  // collecting the data of a write
+  MP_HUNG,        // a bus cycle waits for the target (timeout generator off)
 };
 
 struct MonitorState {
@@ -123,13 +123,13 @@ struct MonitorState {
   uint8_t request_need = 0;
   // Memory transfer in progress.
   uint8_t space = 0;
-  uint8_t unit = 1;        // 1, 2 or 4 bytes
-  uint32_t start = 0;      // first address
-  uint32_t count = 0;      // bytes asked for
-  uint32_t moved = 0;      // bytes handled so far (sent, or received from the host)
-  uint32_t cur = 0;        // address of the next unit
+  uint8_t unit = 1;    // 1, 2 or 4 bytes
+  uint32_t start = 0;  // first address
+  uint32_t count = 0;  // bytes asked for
+  uint32_t moved = 0;  // bytes handled so far (sent, or received from the host)
+  uint32_t cur = 0;    // address of the next unit
   bool verify = false;
-  bool failed = false;     // a unit failed: the rest is skipped
+  bool failed = false;  // a unit failed: the rest is skipped
   uint8_t status = MST_DONE;
   std::array<uint8_t, 4> unit_buf{};
   uint8_t unit_fill = 0;
@@ -139,16 +139,16 @@ struct MailboxState {
   bool next_is_command = false;  // MBCTL bit 1: the next MBDATA byte is a command
   std::vector<uint16_t> out;     // monitor -> host bytes; bit 8 = CMDMARK
   size_t out_pos = 0;
-  uint8_t data_latch = 0xFF;     // what MBDATA reads when nothing is waiting
+  uint8_t data_latch = 0xFF;  // what MBDATA reads when nothing is waiting
 };
 
 // Result of routing one bus cycle.
 enum BusResult : uint8_t {
   BUS_OK = 0,
-  BUS_ERROR,     // terminated with BERR
-  BUS_TIMEOUT,   // the timeout generator ended it (BERR, TOFLAG set)
-  BUS_HANG,      // nobody answers and the timeout generator is off
-  BUS_DROPPED,   // write not stored (RO page, target ROM, missing memory)
+  BUS_ERROR,    // terminated with BERR
+  BUS_TIMEOUT,  // the timeout generator ended it (BERR, TOFLAG set)
+  BUS_HANG,     // nobody answers and the timeout generator is off
+  BUS_DROPPED,  // write not stored (RO page, target ROM, missing memory)
 };
 
 // The page's first stored word (see WordMemory).
@@ -179,9 +179,9 @@ struct SimBoard {
   uint8_t brkstat = 0;
   bool run_ack = false;
   bool running = false;
-  bool step_run = false;       // this run executes one instruction
-  bool cpu_hung = false;       // a user cycle waits for the target
-  uint32_t bus_address = 0;    // address and function code of the last user cycle
+  bool step_run = false;     // this run executes one instruction
+  bool cpu_hung = false;     // a user cycle waits for the target
+  uint32_t bus_address = 0;  // address and function code of the last user cycle
   uint8_t bus_fc = 0;
   uint32_t latched_address = 0;
   uint8_t latched_fc = 0;
@@ -207,9 +207,9 @@ struct SimBoard {
   std::array<PageRoute, 8 * MAP_PAGES> route{};
 
   // Time.
-  uint64_t now = 0;            // CPU clocks since power-up
+  uint64_t now = 0;  // CPU clocks since power-up
   uint32_t clock_hz = 10000000;
-  uint64_t us_remainder = 0;   // fractions of a clock carried between conversions
+  uint64_t us_remainder = 0;  // fractions of a clock carried between conversions
 };
 
 extern SimBoard g_sim_board;
@@ -218,16 +218,16 @@ extern SimBoard g_sim_board;
 // Between the files of the board core.
 
 // Time (board_time.cpp).
-void board_advance_us(uint64_t us);           // run the board for `us` microseconds
+void board_advance_us(uint64_t us);  // run the board for `us` microseconds
 void board_advance_clocks(uint64_t clocks);
-void board_clock_changed();                   // CLKSEL or the target clock changed
+void board_clock_changed();  // CLKSEL or the target clock changed
 uint64_t board_us_to_clocks(uint64_t us);
 
 // Control unit (control_unit.cpp).
 void control_write_sysctl(uint8_t value);
-void control_update_irq();                    // recompute the level the CPU sees
-bool control_target_berr();                   // target BERR* low and enabled
-bool control_cpu_held();                      // HALT*, BR* or RESET* low and enabled
+void control_update_irq();   // recompute the level the CPU sees
+bool control_target_berr();  // target BERR* low and enabled
+bool control_cpu_held();     // HALT*, BR* or RESET* low and enabled
 uint32_t control_timeout_clocks();
 uint8_t control_cpu_level();
 uint8_t control_read_sysstat();
@@ -236,14 +236,14 @@ uint8_t control_read_pinstat();
 
 // Emulation control and run (run_control.cpp).
 void run_write_emuctl(uint8_t value);
-void run_start();                             // monitor command 0x01
-void run_stop();                              // at an instruction boundary
+void run_start();  // monitor command 0x01
+void run_stop();   // at an instruction boundary
 void run_cpu_reset_asserted();
 void run_cpu_reset_released();
 void run_monitor_reset();
-void run_advance(uint64_t clocks);            // let the user program run
+void run_advance(uint64_t clocks);  // let the user program run
 void run_recover_double_fault();
-void run_timeout_forced();                    // TOEN rising edge
+void run_timeout_forced();  // TOEN rising edge
 void run_init_cpu(bool is_68010);
 void run_set_ipl(uint8_t level);
 uint32_t run_get_register(uint8_t id, bool& ok);

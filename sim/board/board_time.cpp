@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr uint64_t FAST_IDLE_SLICE_US = 10000;   // 10 ms per idle poll in fast pace
-constexpr uint64_t MAX_IDLE_US = 100000;         // realtime: at most 100 ms per poll
-constexpr uint64_t MAX_DELAY_US = 10000000;      // one delay loop: at most 10 s
+constexpr uint64_t FAST_IDLE_SLICE_US = 10000;  // 10 ms per idle poll in fast pace
+constexpr uint64_t MAX_IDLE_US = 100000;        // realtime: at most 100 ms per poll
+constexpr uint64_t MAX_DELAY_US = 10000000;     // one delay loop: at most 10 s
 
 uint32_t selected_clock_hz() {
   const SimBoard& b = g_sim_board;

@@ -28,10 +28,10 @@ struct BoardBus {
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
   static inline uint64_t time_base = 0;
 
-  static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc,
-                     uint8_t kind, unsigned access) {
-    BoardCycle c{address, data, uint8_t(fc), kind, uint8_t(access & 3),
-                 uint8_t((access & m68k::ACC_FETCH) ? 1 : 0)};
+  static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
+                     unsigned access) {
+    BoardCycle c{
+        address, data, uint8_t(fc), kind, uint8_t(access & 3), uint8_t((access & m68k::ACC_FETCH) ? 1 : 0)};
     if (analysis_cycle(c, time_base + cpu.clocks)) cpu.request_stop();
   }
 
@@ -82,12 +82,10 @@ struct BoardBus {
   // address as the analysis units want it: 24 bits, even for a word, the
   // byte's own address for a byte (odd exactly when the lower strobe alone
   // is driven).
-  BOARD_CYCLE_INLINE static uint8_t observe(m68k::CpuState& cpu, uint32_t address,
-                                            uint16_t data, unsigned fc, uint8_t kind,
-                                            unsigned access) {
+  BOARD_CYCLE_INLINE static uint8_t observe(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc,
+                                            uint8_t kind, unsigned access) {
     const unsigned lanes = access & 3;
-    return analysis_bus_cycle(address, data, fc, kind, lanes,
-                              (access & m68k::ACC_FETCH) ? 1 : 0,
+    return analysis_bus_cycle(address, data, fc, kind, lanes, (access & m68k::ACC_FETCH) ? 1 : 0,
                               [&cpu] { return time_base + cpu.clocks; });
   }
 
@@ -100,26 +98,26 @@ struct BoardBus {
     if (!page) [[unlikely]]
       return read_routed(cpu, address, fc, access);
     const uint16_t data = bus_word(page[(address & 0xFFF) >> 1].v);
-    if (observe(cpu, address, data, fc,
-                (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access)) [[unlikely]]
+    if (observe(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access))
+        [[unlikely]]
       cpu.request_stop();
     return data;
   }
 
-  BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                       unsigned access, uint16_t data) {
+  BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
+                                       uint16_t data) {
     StoredWord* page = route_of(address, fc).write;
     if (!page) [[unlikely]]
       return write_routed(cpu, address, fc, access, data);
     store_lanes(page[(address & 0xFFF) >> 1], access & 3, data);
-    if (observe(cpu, address, data, fc,
-                (access & m68k::ACC_RMW) ? CYCLE_RMW_WRITE : CYCLE_WRITE, access)) [[unlikely]]
+    if (observe(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_WRITE : CYCLE_WRITE, access))
+        [[unlikely]]
       cpu.request_stop();
   }
 
   // The full routing by the map RAM.
-  [[gnu::noinline]] static uint16_t read_routed(m68k::CpuState& cpu, uint32_t address,
-                                                unsigned fc, unsigned access) {
+  [[gnu::noinline]] static uint16_t read_routed(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                                unsigned access) {
     uint16_t data = 0xFFFF;
     if (!user) [[unlikely]] {
       monitor_answer(cpu, memory_monitor_read(uint8_t(fc), address & ~1u, 2, data));
@@ -132,20 +130,20 @@ struct BoardBus {
         data = emem_read(e, address);
         emulation_cycle(cpu);
         break;
-      case ATTR_NO:
-        guarded(cpu);
-        break;
+      case ATTR_NO: guarded(cpu); break;
       default:
-        if (control_target_berr()) cpu.bus_error();
-        else if (!target_read(address, access & 3, data)) missing(cpu);
+        if (control_target_berr())
+          cpu.bus_error();
+        else if (!target_read(address, access & 3, data))
+          missing(cpu);
         break;
     }
     report(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access);
     return data;
   }
 
-  [[gnu::noinline]] static void write_routed(m68k::CpuState& cpu, uint32_t address,
-                                             unsigned fc, unsigned access, uint16_t data) {
+  [[gnu::noinline]] static void write_routed(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                             unsigned access, uint16_t data) {
     if (!user) [[unlikely]] {
       monitor_answer(cpu, memory_monitor_write(uint8_t(fc), address & ~1u, 2, data));
       return;
@@ -164,13 +162,13 @@ struct BoardBus {
         emem_write(e, address, access & 3, data);
         emulation_cycle(cpu);
         break;
-      case ATTR_NO:
-        guarded(cpu);
-        break;
+      case ATTR_NO: guarded(cpu); break;
       default: {
         bool stored;
-        if (control_target_berr()) cpu.bus_error();
-        else if (!target_write(address, access & 3, data, stored)) missing(cpu);
+        if (control_target_berr())
+          cpu.bus_error();
+        else if (!target_write(address, access & 3, data, stored))
+          missing(cpu);
         break;
       }
     }

@@ -62,6 +62,4 @@ void mailbox_write_data(uint8_t value) {
   monitor_byte(value, command);
 }
 
-void mailbox_write_control(uint8_t value) {
-  g_sim_board.mailbox.next_is_command = (value & 0x02) != 0;
-}
+void mailbox_write_control(uint8_t value) { g_sim_board.mailbox.next_is_command = (value & 0x02) != 0; }

@@ -23,7 +23,7 @@ constexpr uint8_t FC_OF_SPACE[4] = {1, 2, 5, 6};
 TargetRegion* target_page_region(TargetModel& t, uint32_t first) {
   TargetRegion* found = nullptr;
   for (TargetRegion& r : t.regions) {
-    const uint64_t lo = r.base, hi = uint64_t(r.base) + r.size;  // [lo, hi)
+    const uint64_t lo = r.base, hi = uint64_t(r.base) + r.size;        // [lo, hi)
     if (hi <= first || lo >= uint64_t(first) + BLOCK_BYTES) continue;  // disjoint
     if (found || lo > first || hi < uint64_t(first) + BLOCK_BYTES) return nullptr;
     found = &r;
@@ -59,11 +59,8 @@ PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
       r.read = &b.emem.words[(uint32_t(e) >> 2) * (BLOCK_BYTES / 2)];
       if ((e & 3) == ATTR_RW) r.write = r.read;
       break;
-    case ATTR_NO:
-      break;
-    default:
-      r = us;
-      break;
+    case ATTR_NO: break;
+    default: r = us; break;
   }
   return r;
 }
@@ -126,11 +123,8 @@ BusResult monitor_cycle_read(uint8_t fc, uint32_t address, unsigned lanes, uint1
   uint16_t e = map_entry(fc, address);
   switch (e & 3) {
     case ATTR_RO:
-    case ATTR_RW:
-      data = emem_read(e, address);
-      return BUS_OK;
-    case ATTR_NO:
-      return BUS_ERROR;
+    case ATTR_RW: data = emem_read(e, address); return BUS_OK;
+    case ATTR_NO: return BUS_ERROR;
     default:
       if (control_target_berr()) return BUS_ERROR;
       if (!target_read(address, lanes, data)) return target_missing();
@@ -142,10 +136,8 @@ BusResult monitor_cycle_write(uint8_t fc, uint32_t address, unsigned lanes, uint
   uint16_t e = map_entry(fc, address);
   switch (e & 3) {
     case ATTR_RO:
-    case ATTR_RW:
-      return emem_write(e, address, lanes, data) ? BUS_OK : BUS_DROPPED;
-    case ATTR_NO:
-      return BUS_ERROR;
+    case ATTR_RW: return emem_write(e, address, lanes, data) ? BUS_OK : BUS_DROPPED;
+    case ATTR_NO: return BUS_ERROR;
     default: {
       if (control_target_berr()) return BUS_ERROR;
       bool stored = false;

@@ -77,12 +77,16 @@ inline bool target_write(uint32_t address, unsigned lanes, uint16_t data, bool& 
   }
   stored = true;
   if (hi) {
-    if (hi->rom) stored = false;
-    else hi->bytes[even - hi->base] = uint8_t(data >> 8);
+    if (hi->rom)
+      stored = false;
+    else
+      hi->bytes[even - hi->base] = uint8_t(data >> 8);
   }
   if (lo) {
-    if (lo->rom) stored = false;
-    else lo->bytes[even + 1 - lo->base] = uint8_t(data);
+    if (lo->rom)
+      stored = false;
+    else
+      lo->bytes[even + 1 - lo->base] = uint8_t(data);
   }
   return true;
 }

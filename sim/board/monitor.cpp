@@ -31,8 +31,12 @@ void put32(uint32_t v) {
 
 uint8_t request_length(uint8_t code) {
   switch (code) {
-    case MON_READ_B: case MON_READ_W: case MON_READ_L: return 9;
-    case MON_WRITE_B: case MON_WRITE_W: case MON_WRITE_L: return 11;
+    case MON_READ_B:
+    case MON_READ_W:
+    case MON_READ_L: return 9;
+    case MON_WRITE_B:
+    case MON_WRITE_W:
+    case MON_WRITE_L: return 11;
     case MON_GET_REG: return 1;
     case MON_SET_REG: return 5;
     default: return 0;
@@ -41,13 +45,18 @@ uint8_t request_length(uint8_t code) {
 
 bool known_code(uint8_t code) {
   switch (code) {
-    case MON_RUN: case MON_IDENT: case MON_RECOVER:
-    case MON_READ_B: case MON_READ_W: case MON_READ_L:
-    case MON_WRITE_B: case MON_WRITE_W: case MON_WRITE_L:
-    case MON_GET_REG: case MON_SET_REG:
-      return true;
-    default:
-      return false;
+    case MON_RUN:
+    case MON_IDENT:
+    case MON_RECOVER:
+    case MON_READ_B:
+    case MON_READ_W:
+    case MON_READ_L:
+    case MON_WRITE_B:
+    case MON_WRITE_W:
+    case MON_WRITE_L:
+    case MON_GET_REG:
+    case MON_SET_REG: return true;
+    default: return false;
   }
 }
 
@@ -72,9 +81,7 @@ void memory_reply() {
   go_idle();
 }
 
-uint8_t status_of(BusResult r) {
-  return r == BUS_TIMEOUT ? MST_TIMEOUT : MST_BUS_ERROR;
-}
+uint8_t status_of(BusResult r) { return r == BUS_TIMEOUT ? MST_TIMEOUT : MST_BUS_ERROR; }
 
 // One unit of a read.  Returns false when the bus cycle hung.
 bool read_unit(uint32_t& value, BusResult& result) {
@@ -231,17 +238,13 @@ void execute() {
       if (run_set_register(m.request[0], le32(&m.request[1]))) mailbox_put(MON_SET_REG, true);
       go_idle();
       return;
-    default:
-      start_memory();
-      return;
+    default: start_memory(); return;
   }
 }
 
 }  // namespace
 
-void monitor_reset() {
-  mon() = MonitorState{};
-}
+void monitor_reset() { mon() = MonitorState{}; }
 
 void monitor_byte(uint8_t value, bool is_command) {
   MonitorState& m = mon();
@@ -280,8 +283,7 @@ void monitor_byte(uint8_t value, bool is_command) {
       }
       if (m.moved == m.count) memory_reply();
       return;
-    default:
-      return;  // a data byte nobody asked for
+    default: return;  // a data byte nobody asked for
   }
 }
 

@@ -64,8 +64,8 @@ constexpr uint16_t SR_IMPLEMENTED = 0xA71F;
 
 void run_init_cpu(bool is_68010) {
   g_bus = BoardBus{};
-  g_cpu = std::make_unique<m68k::Cpu<BoardBus>>(g_bus, is_68010 ? m68k::Model::MC68010
-                                                                 : m68k::Model::MC68000);
+  g_cpu =
+      std::make_unique<m68k::Cpu<BoardBus>>(g_bus, is_68010 ? m68k::Model::MC68010 : m68k::Model::MC68000);
   run_cpu_reset_released();
 }
 
@@ -201,20 +201,18 @@ void run_advance(uint64_t clocks) {
         b.brkstat |= BRK_DOUBLE_FAULT;
         run_stop();
         break;
-      case m68k::RESULT_HUNG:
-        b.cpu_hung = true;
-        break;
-      case m68k::RESULT_STOP_REQUEST:
-        run_stop();
-        break;
+      case m68k::RESULT_HUNG: b.cpu_hung = true; break;
+      case m68k::RESULT_STOP_REQUEST: run_stop(); break;
       case m68k::RESULT_STOPPED:
         // The CPU sits in STOP: nothing happens until the next interrupt.
         if (b.now < slice_end) b.now = slice_end;
         if (b.step_run) run_stop();
         break;
       default:
-        if (b.step_run) run_stop();
-        else if (used == 0 && b.now < slice_end) b.now = slice_end;
+        if (b.step_run)
+          run_stop();
+        else if (used == 0 && b.now < slice_end)
+          b.now = slice_end;
         break;
     }
   }
@@ -259,9 +257,15 @@ bool run_set_register(uint8_t id, uint32_t value) {
     case 18: c.set_ssp(value); return true;
     case 19: c.set_pc(value); return true;
     case 22: c.set_sr(uint16_t((sr & ~m68k::SR_MASK) | (value & 7) << 8)); return true;
-    case 28: if (g_sim_board.is_68010) c.vbr = value; return true;
-    case 29: if (g_sim_board.is_68010) c.sfc = uint8_t(value & 7); return true;
-    case 30: if (g_sim_board.is_68010) c.dfc = uint8_t(value & 7); return true;
+    case 28:
+      if (g_sim_board.is_68010) c.vbr = value;
+      return true;
+    case 29:
+      if (g_sim_board.is_68010) c.sfc = uint8_t(value & 7);
+      return true;
+    case 30:
+      if (g_sim_board.is_68010) c.dfc = uint8_t(value & 7);
+      return true;
     case 31: c.set_sr(uint16_t(value & SR_IMPLEMENTED)); return true;
     case 32: c.set_ccr(uint8_t(value & 0x1F)); return true;
     default: break;

@@ -42,9 +42,12 @@ bool parse_number(const std::string& word, bool allow_suffix, uint64_t& out) {
   for (; i < s.size(); ++i) {
     int c = std::tolower(static_cast<unsigned char>(s[i]));
     unsigned d;
-    if (c >= '0' && c <= '9') d = unsigned(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f') d = unsigned(c - 'a' + 10);
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = unsigned(c - '0');
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = unsigned(c - 'a' + 10);
+    else
+      return false;
     v = v * base + d;
     if (v > 0xFFFFFFFFull) return false;
   }
@@ -105,8 +108,8 @@ void target_default(TargetModel& model) {
   model.regions.push_back(std::move(ram));
 }
 
-uint16_t target_parse(const std::string& text, const std::string& name,
-                      const std::string& folder, TargetModel& model, std::string& error) {
+uint16_t target_parse(const std::string& text, const std::string& name, const std::string& folder,
+                      TargetModel& model, std::string& error) {
   TargetModel m;
   std::istringstream in(text);
   std::string line;
@@ -127,9 +130,12 @@ uint16_t target_parse(const std::string& text, const std::string& name,
     if (key == "power") {
       if (w.size() != 2) return fail("expected: power on|off");
       std::string v = lower(w[1]);
-      if (v == "on") m.powered = true;
-      else if (v == "off") m.powered = false;
-      else return fail("power must be on or off, not \"" + w[1] + "\"");
+      if (v == "on")
+        m.powered = true;
+      else if (v == "off")
+        m.powered = false;
+      else
+        return fail("power must be on or off, not \"" + w[1] + "\"");
     } else if (key == "clock") {
       if (w.size() != 2) return fail("expected: clock MHZ");
       if (!parse_mhz(w[1], m.clock_hz)) return fail("bad clock \"" + w[1] + "\" (MHz, up to 100)");
@@ -174,20 +180,31 @@ uint16_t target_parse(const std::string& text, const std::string& name,
       if (w.size() != 3) return fail("expected: pin BERR|RESET|HALT|BR high|low");
       std::string p = lower(w[1]), v = lower(w[2]);
       uint8_t bit;
-      if (p == "berr") bit = PIN_BERR;
-      else if (p == "reset") bit = PIN_RESET;
-      else if (p == "halt") bit = PIN_HALT;
-      else if (p == "br") bit = PIN_BR;
-      else return fail("unknown pin \"" + w[1] + "\"");
-      if (v == "high") m.pin_levels |= bit;
-      else if (v == "low") m.pin_levels &= uint8_t(~bit);
-      else return fail("pin level must be high or low, not \"" + w[2] + "\"");
+      if (p == "berr")
+        bit = PIN_BERR;
+      else if (p == "reset")
+        bit = PIN_RESET;
+      else if (p == "halt")
+        bit = PIN_HALT;
+      else if (p == "br")
+        bit = PIN_BR;
+      else
+        return fail("unknown pin \"" + w[1] + "\"");
+      if (v == "high")
+        m.pin_levels |= bit;
+      else if (v == "low")
+        m.pin_levels &= uint8_t(~bit);
+      else
+        return fail("pin level must be high or low, not \"" + w[2] + "\"");
     } else if (key == "extin") {
       if (w.size() != 2) return fail("expected: extin high|low");
       std::string v = lower(w[1]);
-      if (v == "high") m.external_input_high = true;
-      else if (v == "low") m.external_input_high = false;
-      else return fail("extin level must be high or low, not \"" + w[1] + "\"");
+      if (v == "high")
+        m.external_input_high = true;
+      else if (v == "low")
+        m.external_input_high = false;
+      else
+        return fail("extin level must be high or low, not \"" + w[1] + "\"");
     } else {
       return fail("unknown setting \"" + w[0] + "\"");
     }

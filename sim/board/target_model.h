@@ -28,15 +28,15 @@ struct TargetRegion {
   uint32_t base = 0;
   uint32_t size = 0;
   bool rom = false;
-  WordMemory bytes;            // `size` bytes, big-endian target order
+  WordMemory bytes;  // `size` bytes, big-endian target order
 };
 
 struct InterruptSource {
-  uint8_t level = 0;          // 1..7
-  uint32_t period_us = 0;     // 0 = a held level
-  uint64_t period_clocks = 0; // period in CPU clocks at the current clock
-  uint64_t next_clock = 0;    // simulated time of the next request
-  bool pending = false;       // requesting, not yet acknowledged
+  uint8_t level = 0;           // 1..7
+  uint32_t period_us = 0;      // 0 = a held level
+  uint64_t period_clocks = 0;  // period in CPU clocks at the current clock
+  uint64_t next_clock = 0;     // simulated time of the next request
+  bool pending = false;        // requesting, not yet acknowledged
 };
 
 // Target pins as the PINSTAT / PINEN bit order has them.
@@ -52,7 +52,7 @@ struct TargetModel {
   std::vector<InterruptSource> sources;
   uint8_t pin_levels = 0x0F;  // 1 = high (inactive) for the four pins
   bool external_input_high = false;
-  int last_region = -1;       // region of the last hit, tried first
+  int last_region = -1;  // region of the last hit, tried first
 };
 
 // The target of a board without a model file.
@@ -64,8 +64,8 @@ uint16_t target_load(const std::string& path, TargetModel& model, std::string& e
 
 // Parses model text (the file contents); `name` and `folder` are used for
 // messages and for image paths.
-uint16_t target_parse(const std::string& text, const std::string& name,
-                      const std::string& folder, TargetModel& model, std::string& error);
+uint16_t target_parse(const std::string& text, const std::string& name, const std::string& folder,
+                      TargetModel& model, std::string& error);
 
 // The region holding `address`, or nullptr.
 TargetRegion* target_region_at(TargetModel& model, uint32_t address);

@@ -37,8 +37,10 @@ struct WordMemory {
 
 // A stored word (two bytes in target order) as the bus sees it, and back.
 inline uint16_t bus_word(uint16_t stored) {
-  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap16(stored);
-  else return stored;
+  if constexpr (std::endian::native == std::endian::little)
+    return __builtin_bswap16(stored);
+  else
+    return stored;
 }
 
 // Bus lanes (bit 1 the even byte, data bits 8-15; bit 0 the odd byte) as a

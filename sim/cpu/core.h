@@ -43,14 +43,21 @@ struct Size<4> {
 
 // Optional Bus members: a bus without one gets the default behaviour.
 template <class B>
-concept HasAcknowledge = requires(B b, CpuState& s) { b.acknowledge(s, 1u); };
+concept HasAcknowledge = requires(B b, CpuState& s) {
+  b.acknowledge(s, 1u);
+};
 template <class B>
-concept HasInstructionHook = requires(B b, CpuState& s) { b.instruction(s, 0u, uint16_t(0)); };
+concept HasInstructionHook = requires(B b, CpuState& s) {
+  b.instruction(s, 0u, uint16_t(0));
+};
 template <class B>
-concept HasResetOut = requires(B b, CpuState& s) { b.reset_out(s); };
+concept HasResetOut = requires(B b, CpuState& s) {
+  b.reset_out(s);
+};
 template <class B>
-concept HasAddressErrorHook =
-    requires(B b, CpuState& s) { b.address_error(s, 0u, 0u, 0u, true); };
+concept HasAddressErrorHook = requires(B b, CpuState& s) {
+  b.address_error(s, 0u, 0u, 0u, true);
+};
 
 template <class B>
 M68K_INLINE unsigned data_fc(const Cpu<B>& c) {
@@ -71,8 +78,7 @@ M68K_INLINE void idle(Cpu<B>& c, unsigned n) {
 // sits 2 or 4 bytes behind the prefetch address depending on how far the
 // instruction got. Callers that know better set fault_pc_bias first.
 template <class B>
-[[noreturn]] M68K_COLD void address_error(Cpu<B>& c, uint32_t addr, unsigned fc, bool read,
-                                unsigned access) {
+[[noreturn]] M68K_COLD void address_error(Cpu<B>& c, uint32_t addr, unsigned fc, bool read, unsigned access) {
   c.fault_address = addr;
   c.fault_fc = uint8_t(fc);
   c.fault_read = read;
@@ -256,9 +262,7 @@ M68K_INLINE uint32_t ea_address(Cpu<B>& c, unsigned mode, unsigned reg, bool pre
   // address by 4 after a displacement calculation, by 0 after a word or byte
   // predecrement and by 2 otherwise.
   switch (mode) {
-    case 2:
-      c.fault_pc_bias = 2;
-      return c.a[reg];
+    case 2: c.fault_pc_bias = 2; return c.a[reg];
     case 3: {
       // A long operand at an odd address faults before the register is
       // updated; a word one after.
@@ -273,21 +277,15 @@ M68K_INLINE uint32_t ea_address(Cpu<B>& c, unsigned mode, unsigned reg, bool pre
       c.a[reg] -= (S == 1 && reg == 7) ? 2 : S;
       return c.a[reg];
     }
-    case 5:
-      c.fault_pc_bias = 4;
-      return c.a[reg] + uint32_t(int32_t(int16_t(ext(c))));
+    case 5: c.fault_pc_bias = 4; return c.a[reg] + uint32_t(int32_t(int16_t(ext(c))));
     case 6:
       c.fault_pc_bias = 4;
       idle(c, 2);
       return index_ea(c, c.a[reg], ext(c));
     default:
       switch (reg) {
-        case 0:
-          c.fault_pc_bias = 2;
-          return uint32_t(int32_t(int16_t(ext(c))));
-        case 1:
-          c.fault_pc_bias = 2;
-          return ext_long(c);
+        case 0: c.fault_pc_bias = 2; return uint32_t(int32_t(int16_t(ext(c))));
+        case 1: c.fault_pc_bias = 2; return ext_long(c);
         case 2: {
           c.fault_pc_bias = 4;
           uint32_t base = c.pc - 2;

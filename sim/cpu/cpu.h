@@ -91,9 +91,29 @@ constexpr uint8_t CYCLE_HUNG = 0x02;
 // Register selectors for get_reg/set_reg. A7 is the stack pointer of the
 // current mode; USP and SSP name one of them whatever the S bit.
 enum Reg : uint8_t {
-  REG_D0 = 0, REG_D1, REG_D2, REG_D3, REG_D4, REG_D5, REG_D6, REG_D7,
-  REG_A0, REG_A1, REG_A2, REG_A3, REG_A4, REG_A5, REG_A6, REG_A7,
-  REG_USP, REG_SSP, REG_PC, REG_SR, REG_VBR, REG_SFC, REG_DFC,
+  REG_D0 = 0,
+  REG_D1,
+  REG_D2,
+  REG_D3,
+  REG_D4,
+  REG_D5,
+  REG_D6,
+  REG_D7,
+  REG_A0,
+  REG_A1,
+  REG_A2,
+  REG_A3,
+  REG_A4,
+  REG_A5,
+  REG_A6,
+  REG_A7,
+  REG_USP,
+  REG_SSP,
+  REG_PC,
+  REG_SR,
+  REG_VBR,
+  REG_SFC,
+  REG_DFC,
   REG_COUNT
 };
 
@@ -107,20 +127,32 @@ enum RunState : uint8_t {
 
 // Why run() returned.
 enum RunResult : uint8_t {
-  RESULT_BUDGET = 0,       // the clock budget was used up
-  RESULT_STOP_REQUEST = 1, // request_stop(), or instruction() returned false
-  RESULT_STOPPED = 2,      // the CPU sits in STOP with no interrupt to take
-  RESULT_HALTED = 3,       // double bus fault
-  RESULT_HUNG = 4,         // a hung bus cycle
+  RESULT_BUDGET = 0,        // the clock budget was used up
+  RESULT_STOP_REQUEST = 1,  // request_stop(), or instruction() returned false
+  RESULT_STOPPED = 2,       // the CPU sits in STOP with no interrupt to take
+  RESULT_HALTED = 3,        // double bus fault
+  RESULT_HUNG = 4,          // a hung bus cycle
 };
 
 // Exception vector numbers.
 enum Vector : uint8_t {
-  VEC_RESET_SSP = 0, VEC_RESET_PC = 1, VEC_BUS_ERROR = 2,
-  VEC_ADDRESS_ERROR = 3, VEC_ILLEGAL = 4, VEC_ZERO_DIVIDE = 5, VEC_CHK = 6,
-  VEC_TRAPV = 7, VEC_PRIVILEGE = 8, VEC_TRACE = 9, VEC_LINE_A = 10,
-  VEC_LINE_F = 11, VEC_FORMAT_ERROR = 14, VEC_UNINITIALIZED = 15,
-  VEC_SPURIOUS = 24, VEC_AUTOVECTOR_BASE = 24, VEC_TRAP_BASE = 32,
+  VEC_RESET_SSP = 0,
+  VEC_RESET_PC = 1,
+  VEC_BUS_ERROR = 2,
+  VEC_ADDRESS_ERROR = 3,
+  VEC_ILLEGAL = 4,
+  VEC_ZERO_DIVIDE = 5,
+  VEC_CHK = 6,
+  VEC_TRAPV = 7,
+  VEC_PRIVILEGE = 8,
+  VEC_TRACE = 9,
+  VEC_LINE_A = 10,
+  VEC_LINE_F = 11,
+  VEC_FORMAT_ERROR = 14,
+  VEC_UNINITIALIZED = 15,
+  VEC_SPURIOUS = 24,
+  VEC_AUTOVECTOR_BASE = 24,
+  VEC_TRAP_BASE = 32,
 };
 
 // Status register bits.
@@ -136,19 +168,19 @@ constexpr uint16_t SR_X = 0x10, SR_N = 0x08, SR_Z = 0x04, SR_V = 0x02, SR_C = 0x
 struct CpuState {
   // --- registers -----------------------------------------------------------
   uint32_t d[8] = {};
-  uint32_t a[8] = {};        // a[7] is the stack pointer of the current mode
-  uint32_t other_sp = 0;     // the other one: USP in supervisor mode, SSP in user
+  uint32_t a[8] = {};     // a[7] is the stack pointer of the current mode
+  uint32_t other_sp = 0;  // the other one: USP in supervisor mode, SSP in user
   // The internal program counter: the address the next prefetch reads from.
   // With a full queue at an instruction boundary it is the instruction's
   // address + 4; ir holds the opcode, irc the word after it.
   uint32_t pc = 0;
   uint16_t ir = 0;
   uint16_t irc = 0;
-  bool refill = true;        // queue empty: fetch ir/irc from `pc` first
+  bool refill = true;  // queue empty: fetch ir/irc from `pc` first
   // Condition codes kept apart for speed (each 0 or 1), the rest of SR in sr_hi.
   // (32-bit, not bytes: byte stores would alias everything in the hot path.)
   uint32_t flag_x = 0, flag_n = 0, flag_z = 0, flag_v = 0, flag_c = 0;
-  uint16_t sr_hi = 0x2700;   // T, S and the interrupt mask (bits 8-15)
+  uint16_t sr_hi = 0x2700;  // T, S and the interrupt mask (bits 8-15)
   // 4 in supervisor state, 0 in user state: the function code bit every bus
   // cycle needs, kept in step with S by set_sr so a cycle does not derive it.
   uint32_t fc_space = 4;
@@ -163,8 +195,8 @@ struct CpuState {
   uint64_t instructions = 0;  // instructions executed
 
   // --- interrupt input -------------------------------------------------------
-  uint8_t ipl = 0;            // level on the IPL pins (0..7)
-  bool nmi_pending = false;   // a 0..6 -> 7 edge not yet taken
+  uint8_t ipl = 0;           // level on the IPL pins (0..7)
+  bool nmi_pending = false;  // a 0..6 -> 7 edge not yet taken
 
   // --- answers from bus callbacks -------------------------------------------
   // How the cycle in progress ended, if not normally: CYCLE_BERR and/or
@@ -181,18 +213,18 @@ struct CpuState {
   uint64_t run_end = 0;
 
   // --- internal bookkeeping of the core ---------------------------------------
-  bool trace_pending = false;   // the last instruction ran with T set
-  bool in_group0 = false;       // building a bus/address error frame
-  bool in_exception = false;    // exception processing in progress (I/N bit)
-  uint32_t fault_pc_bias = 2;   // stacked PC of a fault = pc - this
-  uint32_t fault_insn_pc = 0;   // address of the instruction in progress
-  uint32_t fault_address = 0;   // the faulting access, for the group 0 frame
+  bool trace_pending = false;  // the last instruction ran with T set
+  bool in_group0 = false;      // building a bus/address error frame
+  bool in_exception = false;   // exception processing in progress (I/N bit)
+  uint32_t fault_pc_bias = 2;  // stacked PC of a fault = pc - this
+  uint32_t fault_insn_pc = 0;  // address of the instruction in progress
+  uint32_t fault_address = 0;  // the faulting access, for the group 0 frame
   uint8_t fault_fc = 0;
   bool fault_read = true;
   bool fault_not_instruction = false;
   bool fault_address_error = false;
-  uint32_t fault_pc = 0;        // PC value stacked for the fault
-  uint16_t fault_ir = 0;        // instruction register value stacked
+  uint32_t fault_pc = 0;  // PC value stacked for the fault
+  uint16_t fault_ir = 0;  // instruction register value stacked
 
   void add_wait(unsigned n) { clocks += n; }
   void bus_error() { cycle_end |= CYCLE_BERR; }
@@ -204,7 +236,7 @@ struct CpuState {
 
   // --- register access (valid whatever the S bit) ----------------------------
   uint16_t get_sr() const;
-  void set_sr(uint16_t v);          // switches stack pointers when S changes
+  void set_sr(uint16_t v);  // switches stack pointers when S changes
   uint8_t get_ccr() const { return uint8_t(get_sr() & 0x1F); }
   void set_ccr(uint8_t v);
   bool supervisor() const { return (sr_hi & SR_S) != 0; }
@@ -278,7 +310,9 @@ struct Cpu : CpuState {
 
 }  // namespace m68k
 
+// The operations come before the decoder that names them.
 #include "sim/cpu/core.h"
 #include "sim/cpu/ops.h"
+
 #include "sim/cpu/decode.h"
 #include "sim/cpu/run.h"

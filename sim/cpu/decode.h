@@ -17,9 +17,7 @@ inline bool ea_memory(unsigned m, unsigned r) { return m >= 2 && ea_valid(m, r);
 inline bool ea_alterable(unsigned m, unsigned r) { return m < 7 || r <= 1; }
 inline bool ea_data_alt(unsigned m, unsigned r) { return m != 1 && ea_alterable(m, r); }
 inline bool ea_mem_alt(unsigned m, unsigned r) { return m >= 2 && ea_alterable(m, r); }
-inline bool ea_control(unsigned m, unsigned r) {
-  return m == 2 || m == 5 || m == 6 || (m == 7 && r <= 3);
-}
+inline bool ea_control(unsigned m, unsigned r) { return m == 2 || m == 5 || m == 6 || (m == 7 && r <= 3); }
 
 // 68010-only wrappers: line 0100 opcodes the 68000 does not know.
 template <class B>
@@ -81,11 +79,17 @@ H<B> cc_handler(unsigned cc, std::integer_sequence<int, I...>) {
   return t[cc];
 }
 template <int CC, class B>
-struct BccOp { static void run(Cpu<B>& c, uint16_t op) { op_bcc<CC, B>(c, op); } };
+struct BccOp {
+  static void run(Cpu<B>& c, uint16_t op) { op_bcc<CC, B>(c, op); }
+};
 template <int CC, class B>
-struct DbccOp { static void run(Cpu<B>& c, uint16_t op) { op_dbcc<CC, B>(c, op); } };
+struct DbccOp {
+  static void run(Cpu<B>& c, uint16_t op) { op_dbcc<CC, B>(c, op); }
+};
 template <int CC, class B>
-struct SccOp { static void run(Cpu<B>& c, uint16_t op) { op_scc<CC, B>(c, op); } };
+struct SccOp {
+  static void run(Cpu<B>& c, uint16_t op) { op_scc<CC, B>(c, op); }
+};
 
 using Kinds12 = std::make_integer_sequence<int, 12>;
 using Kinds9 = std::make_integer_sequence<int, 9>;
@@ -209,8 +213,7 @@ H<B> decode(uint16_t op) {
           if (sz == 1) return &op_moves_checked<2, B>;
           return &op_moves_checked<4, B>;
         }
-        default:
-          break;
+        default: break;
       }
       if (sz == 3) return nullptr;
       if ((reg9 == 0 || reg9 == 1 || reg9 == 5) && m == 7 && r == 4) {
@@ -371,8 +374,7 @@ H<B> decode(uint16_t op) {
         default: return sub ? addq_handler<4, true, B>(k, Kinds9{}) : addq_handler<4, false, B>(k, Kinds9{});
       }
     }
-    case 0x6:
-      return cc_handler<BccOp, B>((op >> 8) & 15, Cc16{});
+    case 0x6: return cc_handler<BccOp, B>((op >> 8) & 15, Cc16{});
     case 0x7:
       if (op & 0x100) return nullptr;
       return &op_moveq<B>;
@@ -381,22 +383,17 @@ H<B> decode(uint16_t op) {
       if ((op & 0x1C0) == 0x1C0) return ea_data(m, r) ? &op_div<true, B> : nullptr;
       if ((op & 0x1F0) == 0x100) return &op_bcd<true, B>;
       return decode_arith<OP_OR, B>(op);
-    case 0x9:
-      return decode_arith<OP_SUB, B>(op);
+    case 0x9: return decode_arith<OP_SUB, B>(op);
     case 0xA:
-    case 0xF:
-      return &op_line<B>;
-    case 0xB:
-      return decode_arith<OP_CMP, B>(op);
+    case 0xF: return &op_line<B>;
+    case 0xB: return decode_arith<OP_CMP, B>(op);
     case 0xC:
       if ((op & 0x1C0) == 0x0C0) return ea_data(m, r) ? &op_mul<false, B> : nullptr;
       if ((op & 0x1C0) == 0x1C0) return ea_data(m, r) ? &op_mul<true, B> : nullptr;
       if ((op & 0x1F0) == 0x100) return &op_bcd<false, B>;
-      if ((op & 0x1F8) == 0x140 || (op & 0x1F8) == 0x148 || (op & 0x1F8) == 0x188)
-        return &op_exg<B>;
+      if ((op & 0x1F8) == 0x140 || (op & 0x1F8) == 0x148 || (op & 0x1F8) == 0x188) return &op_exg<B>;
       return decode_arith<OP_AND, B>(op);
-    case 0xD:
-      return decode_arith<OP_ADD, B>(op);
+    case 0xD: return decode_arith<OP_ADD, B>(op);
     case 0xE: {
       if (sz == 3) {
         if (op & 0x800) return nullptr;

@@ -24,9 +24,7 @@ inline uint32_t sext(uint32_t v) {
 constexpr unsigned kind_mode(int k, unsigned op_mode) { return k < 0 ? op_mode : k < 7 ? unsigned(k) : 7u; }
 constexpr unsigned kind_reg(int k, unsigned op_reg) { return k < 7 ? op_reg : unsigned(k - 7); }
 
-inline bool reg_or_imm(unsigned mode, unsigned reg) {
-  return mode <= 1 || (mode == 7 && reg == 4);
-}
+inline bool reg_or_imm(unsigned mode, unsigned reg) { return mode <= 1 || (mode == 7 && reg == 4); }
 
 template <int S, int OP, class B>
 inline uint32_t alu(Cpu<B>& c, uint32_t d, uint32_t s) {
@@ -459,9 +457,18 @@ void op_exg(Cpu<B>& c, uint16_t op) {
   unsigned rx = (op >> 9) & 7, ry = op & 7;
   uint32_t *x, *y;
   switch ((op >> 3) & 0x1F) {
-    case 0x08: x = &c.d[rx]; y = &c.d[ry]; break;
-    case 0x09: x = &c.a[rx]; y = &c.a[ry]; break;
-    default: x = &c.d[rx]; y = &c.a[ry]; break;
+    case 0x08:
+      x = &c.d[rx];
+      y = &c.d[ry];
+      break;
+    case 0x09:
+      x = &c.a[rx];
+      y = &c.a[ry];
+      break;
+    default:
+      x = &c.d[rx];
+      y = &c.a[ry];
+      break;
   }
   uint32_t t = *x;
   *x = *y;
@@ -540,19 +547,12 @@ void op_lea(Cpu<B>& c, uint16_t op) {
 template <class B>
 inline uint32_t jump_target(Cpu<B>& c, unsigned m, unsigned r) {
   switch (m) {
-    case 2:
-      return c.a[r];
-    case 5:
-      idle(c, 2);
-      return c.a[r] + sext<2>(c.irc);
-    case 6:
-      idle(c, 6);
-      return index_ea(c, c.a[r], c.irc);
+    case 2: return c.a[r];
+    case 5: idle(c, 2); return c.a[r] + sext<2>(c.irc);
+    case 6: idle(c, 6); return index_ea(c, c.a[r], c.irc);
     default:
       switch (r) {
-        case 0:
-          idle(c, 2);
-          return sext<2>(c.irc);
+        case 0: idle(c, 2); return sext<2>(c.irc);
         case 1: {
           uint32_t hi = c.irc;
           c.irc = fetch_at(c, c.pc);
@@ -560,12 +560,8 @@ inline uint32_t jump_target(Cpu<B>& c, unsigned m, unsigned r) {
           c.fault_pc_bias = 0;
           return (hi << 16) | c.irc;
         }
-        case 2:
-          idle(c, 2);
-          return c.pc - 2 + sext<2>(c.irc);
-        default:
-          idle(c, 6);
-          return index_ea(c, c.pc - 2, c.irc);
+        case 2: idle(c, 2); return c.pc - 2 + sext<2>(c.irc);
+        default: idle(c, 6); return index_ea(c, c.pc - 2, c.irc);
       }
   }
 }
@@ -618,9 +614,7 @@ void op_rte(Cpu<B>& c, uint16_t) {
   if (c.is_68010()) {
     uint16_t fmt = uint16_t(read_data<2>(c, sp + 6));
     switch (fmt >> 12) {
-      case 0:
-        c.a[7] = sp + 8;
-        break;
+      case 0: c.a[7] = sp + 8; break;
       case 8: {
         // The faulted instruction is run again from its start, whose address
         // the frame keeps in its first internal word.

@@ -165,7 +165,7 @@ TEST(Assembler, Encodes) {
       {"MOVE.L #'ABCD',D0", 0x1000, 0, "203C 4142 4344"},
       {"MOVE.B #E'A',D0", 0x1000, 0, "103C 00C1"},
       {"MOVE.W #(1+2)*3,D0", 0x1000, 0, "303C 0009"},
-      {"MOVE.W #1+2*3,D0", 0x1000, 0, "303C 0007"},   // "+" binds more loosely
+      {"MOVE.W #1+2*3,D0", 0x1000, 0, "303C 0007"},  // "+" binds more loosely
       {"MOVE.W #1<<4!1,D0", 0x1000, 0, "303C 0011"},
       {"MOVE.W #%1010,D0", 0x1000, 0, "303C 000A"},
       {"MOVE.W #@17,D0", 0x1000, 0, "303C 000F"},
@@ -214,7 +214,7 @@ TEST(Assembler, Errors) {
       {"MOVEM.L (A0)+,D0/D0", 0, "ASM : Illegal operand."},
       {"MOVEM.L (A0)+,D0-D2-D3", 0, "ASM : Illegal operand."},
       {"MOVE.B #$100,D0", 0, "ASM : Value error."},
-      {"MOVEQ #-129,D0", 0, "ASM : Value error."},   // would become #127
+      {"MOVEQ #-129,D0", 0, "ASM : Value error."},  // would become #127
       {"MOVEQ #-256,D0", 0, "ASM : Value error."},
       {"LINK A6,#-$8001", 0, "ASM : Value error."},  // would become #$7FFF
       {"MOVE.W -$8001(A0),D0", 0, "ASM : Address error."},
@@ -244,8 +244,7 @@ TEST(Assembler, CommentAndEmptyLinesProduceNothing) {
 TEST(Assembler, UnknownProcessorFails) {
   testing::internal::CaptureStderr();
   Result r = run("NOP", 0x1000, 3);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "SYSTEM ERROR. Such CPU is Not Supported. \n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SYSTEM ERROR. Such CPU is Not Supported. \n");
   EXPECT_EQ(r.ok, 0);
   EXPECT_FALSE(r.produced);
 }
@@ -302,11 +301,14 @@ TEST(AssemblerLexer, TokensAndKeywords) {
     int type;
     const char* token;
   } cases[] = {
-      {"sp", 0, 215, "A7"},      {"R15", 0, 215, "A7"},  {"pcr", 0, 217, "PC"},
-      {"USP", 0, TOK_NAME, "USP"}, {"USP", 1, 222, "USP"}, {"sfcr", 1, 220, "SFC"},
-      {"VBR", 0, TOK_NAME, "VBR"}, {"LOOP:", 0, TOK_LABEL, "LOOP"}, {"<>", 0, TOK_NE, "<>"},
-      {"=<", 0, TOK_LE, "=<"},    {"!!", 0, TOK_XOR, "!!"}, {"\"", 0, TOK_NOT, "\""},
-      {"$1F", 0, TOK_NUMBER, "$1F"}, {"'it''s'", 0, TOK_STRING, "it's"}, {"#", 0, TOK_OTHER, "#"},
+      {"sp", 0, 215, "A7"},          {"R15", 0, 215, "A7"},
+      {"pcr", 0, 217, "PC"},         {"USP", 0, TOK_NAME, "USP"},
+      {"USP", 1, 222, "USP"},        {"sfcr", 1, 220, "SFC"},
+      {"VBR", 0, TOK_NAME, "VBR"},   {"LOOP:", 0, TOK_LABEL, "LOOP"},
+      {"<>", 0, TOK_NE, "<>"},       {"=<", 0, TOK_LE, "=<"},
+      {"!!", 0, TOK_XOR, "!!"},      {"\"", 0, TOK_NOT, "\""},
+      {"$1F", 0, TOK_NUMBER, "$1F"}, {"'it''s'", 0, TOK_STRING, "it's"},
+      {"#", 0, TOK_OTHER, "#"},
   };
   for (const T& c : cases) {
     AsmToken t = scan_token(c.text, 0, false, c.cpu);
@@ -335,7 +337,7 @@ TEST(Assembler, HostileInputFailsCleanly) {
   EXPECT_EQ(run("MOVE.W " + std::string(5000, 'X') + ",D0").error, "ASM : Undefined symbol.");
   EXPECT_EQ(run(std::string(3000, 'N')).error, "ASM : Unknown opecode.");
   EXPECT_EQ(run("MOVEM.L " + std::string(200, '/') + ",-(A7)").ok, 0);
-  EXPECT_EQ(run("MOVE.L #$FFFFFFFFFFFF,D0").ok, 1);  // digits past 32 bits wrap
+  EXPECT_EQ(run("MOVE.L #$FFFFFFFFFFFF,D0").ok, 1);   // digits past 32 bits wrap
   EXPECT_EQ(run("MOVE.L #-2147483648/-1,D0").ok, 1);  // no overflow trap
   EXPECT_EQ(run("MOVE.L #1<<40,D0").ok, 1);
 }

@@ -43,8 +43,7 @@ TEST(Disassembler, RendersInstructions) {
       {0x1000, 0, {0x3038, 0x1234}, "MOVE.W  $001234.W,D0", 2},
       {0x1000, 0, {0x3038, 0x8000}, "MOVE.W  $FF8000.W,D0", 2},
       {0x1000, 0, {0x3039, 0x0012, 0x3456}, "MOVE.W  $123456.L,D0", 3},
-      {0x1000, 0, {0x23FC, 0x1234, 0x5678, 0x0000, 0x1000},
-       "MOVE.L  #$12345678,$001000.L", 5},
+      {0x1000, 0, {0x23FC, 0x1234, 0x5678, 0x0000, 0x1000}, "MOVE.L  #$12345678,$001000.L", 5},
       {0x1000, 0, {0x4E56, 0xFFFC}, "LINK    A6,#-$0004", 2},
       {0x1000, 0, {0x4E5E}, "ULNK    A6", 1},
       {0x1000, 0, {0x4E72, 0x2700}, "STOP    #$2700", 2},
@@ -103,17 +102,17 @@ TEST(Disassembler, RendersInstructions) {
 
 TEST(Disassembler, UnknownFormsShowStarsWithLengthOne) {
   const Case cases[] = {
-      {0x1000, 0, {0x4AFC, 0x1234}, "", 1},   // ILLEGAL: no row but the terminator
-      {0x1000, 0, {0x4E7A, 0x0801}, "", 1},          // MOVEC on a 68000
-      {0x1000, 0, {0x42C0}, "", 1},                  // MOVE from CCR on a 68000
-      {0x1000, 0, {0x4E74, 0x0004}, "", 1},          // RTD on a 68000
-      {0x1000, 0, {0x0E10, 0x1000}, "", 1},          // MOVES on a 68000
-      {0x1000, 0, {0x48E7, 0x0000}, "", 1},          // MOVEM with an empty mask
-      {0x1000, 0, {0x4940}, "", 1},                  // EXT opmode 5
-      {0x1000, 0, {0x4980 + 0x40}, "", 1},           // EXT opmode 7
-      {0x1000, 0, {0x5108}, "", 1},                  // SUBQ.B to an address register
-      {0x1000, 1, {0x4E7A, 0x0002}, "", 1},          // MOVEC with CACR (excluded)
-      {0x1000, 1, {0xF000}, "", 1},                  // F-line
+      {0x1000, 0, {0x4AFC, 0x1234}, "", 1},  // ILLEGAL: no row but the terminator
+      {0x1000, 0, {0x4E7A, 0x0801}, "", 1},  // MOVEC on a 68000
+      {0x1000, 0, {0x42C0}, "", 1},          // MOVE from CCR on a 68000
+      {0x1000, 0, {0x4E74, 0x0004}, "", 1},  // RTD on a 68000
+      {0x1000, 0, {0x0E10, 0x1000}, "", 1},  // MOVES on a 68000
+      {0x1000, 0, {0x48E7, 0x0000}, "", 1},  // MOVEM with an empty mask
+      {0x1000, 0, {0x4940}, "", 1},          // EXT opmode 5
+      {0x1000, 0, {0x4980 + 0x40}, "", 1},   // EXT opmode 7
+      {0x1000, 0, {0x5108}, "", 1},          // SUBQ.B to an address register
+      {0x1000, 1, {0x4E7A, 0x0002}, "", 1},  // MOVEC with CACR (excluded)
+      {0x1000, 1, {0xF000}, "", 1},          // F-line
   };
   for (const Case& c : cases) {
     uint16_t length = 99;
@@ -130,8 +129,7 @@ TEST(Disassembler, UnknownProcessorLeavesTextAndPrintsFault) {
   const uint16_t words[5] = {0x4E71};
   testing::internal::CaptureStderr();
   EXPECT_EQ(disassemble(0, words, text, length, 5), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "SYSTEM ERROR. Such CPU is Not Supported. \n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SYSTEM ERROR. Such CPU is Not Supported. \n");
   EXPECT_EQ(text, "unchanged");
   EXPECT_EQ(length, 0);
 }

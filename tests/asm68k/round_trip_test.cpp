@@ -43,8 +43,7 @@ Sweep sweep(uint16_t cpu, const uint16_t ext[4], uint32_t address) {
              text.find("#$") != std::string::npos;
       // The register word of MOVES has eleven reserved bits that the tables
       // do not look at; they assemble as zero. Listed exception.
-      if (!same && i == 1 && text.compare(0, 5, "MOVES") == 0)
-        same = code[i] == (words[i] & 0xF800);
+      if (!same && i == 1 && text.compare(0, 5, "MOVES") == 0) same = code[i] == (words[i] & 0xF800);
       ignored = same;
     }
     if (same) {
@@ -55,8 +54,8 @@ Sweep sweep(uint16_t cpu, const uint16_t ext[4], uint32_t address) {
     std::string mnemonic = text.substr(0, text.find(' '));
     if (s.failures_by_mnemonic[mnemonic]++ < 2) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "%04X %04X %04X: \"%s\" -> %s %04X %04X (%u words)\n",
-                    words[0], words[1], words[2], text.c_str(), error.c_str(), code[0], code[1], n);
+      std::snprintf(buf, sizeof buf, "%04X %04X %04X: \"%s\" -> %s %04X %04X (%u words)\n", words[0],
+                    words[1], words[2], text.c_str(), error.c_str(), code[0], code[1], n);
       s.first_failures += buf;
     }
   }
@@ -85,14 +84,15 @@ namespace {
 // Lines made of random operand pieces: whatever assembles must disassemble to
 // a text that assembles to the very same words.
 TEST(RoundTrip, AssembledLinesSurviveDisassemblyAndReassembly) {
-  const char* mnemonics[] = {"MOVE", "MOVE.B", "MOVE.L", "ADD.W", "SUB.L", "CMP.B", "AND",
-                             "OR.L", "EOR.W", "ADDQ.L", "SUBQ", "LEA", "PEA", "JMP", "MOVEA.L",
-                             "MOVEM.L", "BTST", "BSET", "CLR.W", "TST.L", "NEG", "LSL.W", "ROXR.B",
-                             "MULS", "DIVU", "CHK", "EXG", "BRA", "BEQ", "DBF", "ADDI.W", "CMPI.L"};
-  const char* operands[] = {"D0", "D7", "A1", "SP", "(A2)", "(A3)+", "-(A4)", "$10(A5)",
-                            "-2(A6,D1.W)", "$7F(A0,A2.L)", "#1", "#8", "#$FF", "#-1", "#$12345678",
-                            "$1234", "$12345", "$FF8000", "*", "*+$100", "*-4", "$400(PC)",
-                            "$3FE(PC,D0.L)", "D0-D3/A5", "USP", "SR", "CCR"};
+  const char* mnemonics[] = {"MOVE",  "MOVE.B", "MOVE.L", "ADD.W", "SUB.L", "CMP.B", "AND",     "OR.L",
+                             "EOR.W", "ADDQ.L", "SUBQ",   "LEA",   "PEA",   "JMP",   "MOVEA.L", "MOVEM.L",
+                             "BTST",  "BSET",   "CLR.W",  "TST.L", "NEG",   "LSL.W", "ROXR.B",  "MULS",
+                             "DIVU",  "CHK",    "EXG",    "BRA",   "BEQ",   "DBF",   "ADDI.W",  "CMPI.L"};
+  const char* operands[] = {
+      "D0",          "D7",           "A1", "SP",     "(A2)", "(A3)+",    "-(A4)",         "$10(A5)",
+      "-2(A6,D1.W)", "$7F(A0,A2.L)", "#1", "#8",     "#$FF", "#-1",      "#$12345678",    "$1234",
+      "$12345",      "$FF8000",      "*",  "*+$100", "*-4",  "$400(PC)", "$3FE(PC,D0.L)", "D0-D3/A5",
+      "USP",         "SR",           "CCR"};
   uint32_t state = 12345;
   auto next = [&state](uint32_t n) {
     state = state * 1103515245u + 12345u;

@@ -156,8 +156,7 @@ TEST(TableFaults, AssemblerReports) {
       {&unlisted, "SYSTEM ERROR. Inconsistent Patterns in Overlay-BFD 9323.\n"},
   };
   for (const Case& c : cases) {
-    Row rows[] = {{9302, 0xFFFF, 0x1000, "OVL", B(plain), B(*c.overlay)},
-                  {0, 0, 0, "****", NONE, NONE}};
+    Row rows[] = {{9302, 0xFFFF, 0x1000, "OVL", B(plain), B(*c.overlay)}, {0, 0, 0, "****", NONE, NONE}};
     EXPECT_EQ(assemble_with(rows, "OVL B,Y", &err), "ASM : System error.") << c.message;
     EXPECT_EQ(err, c.message);
   }

@@ -46,9 +46,8 @@ TEST(Tables, PlaceholderSearchFollowsListOrder) {
     const char* name;
     uint16_t bfd;
   } cases[] = {
-      {"d16(An)", 4070, "d16", 4261}, {"d8(An,ix)", 4070, "d8", 4251},
-      {"(An,ix)", 4075, "ix", 4440},  {"xmod", 4090, "xmod", 4110},
-      {"ASds", 1431, "d", 4010},      {"rc,rn", 4500, "rn", 4531},
+      {"d16(An)", 4070, "d16", 4261}, {"d8(An,ix)", 4070, "d8", 4251}, {"(An,ix)", 4075, "ix", 4440},
+      {"xmod", 4090, "xmod", 4110},   {"ASds", 1431, "d", 4010},       {"rc,rn", 4500, "rn", 4531},
       {"cnt,Dy", 4240, "cnt", 4380},  {"Bcc.S", 1542, "cc", 4023},
   };
   for (const Case& c : cases) {
@@ -59,8 +58,7 @@ TEST(Tables, PlaceholderSearchFollowsListOrder) {
   EXPECT_EQ(find_placeholder("MOVE.W", -1, 1022, &vsd, &bfd, &at), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(find_placeholder("Dn", -1, 4100, &vsd, &bfd, &at), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "SYSTEM ERROR. ID 4100 Not Exists in VSD \"n\".\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SYSTEM ERROR. ID 4100 Not Exists in VSD \"n\".\n");
 }
 
 TEST(Tables, SwapSetOneExchangesTheBranchRowsAndIsUndone) {
@@ -93,13 +91,12 @@ TEST(Tables, ProcessorRecords) {
   EXPECT_EQ(p1->lists[1], row_list_b);
   testing::internal::CaptureStderr();
   EXPECT_EQ(select_processor(2), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "SYSTEM ERROR. Such CPU is Not Supported. \n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SYSTEM ERROR. Such CPU is Not Supported. \n");
 }
 
 // Broken descriptors: each must be reported with its own message.
-const Ref two_entries[] = {{REF_TEXT, "Dn", nullptr}, {REF_TEXT, "{.W", nullptr},
-                           {REF_END, nullptr, nullptr}};
+const Ref two_entries[] = {
+    {REF_TEXT, "Dn", nullptr}, {REF_TEXT, "{.W", nullptr}, {REF_END, nullptr, nullptr}};
 uint16_t endless[MAX_LIST + 1];
 Ref endless_entries[MAX_LIST + 1];
 
@@ -125,7 +122,7 @@ TEST(Tables, SelfCheckReportsEachKindOfFault) {
   Bfd kind = broken(7, 9001, 0x7);
   Bfd zero = broken(BFD_NUMBER, 9002, 0);
   Bfd over = broken(BFD_NUMBER, 9003, 0xFFFFFFFF);
-  over.position = 9;  // a long field starting in word 4 needs a sixth word
+  over.position = 9;                           // a long field starting in word 4 needs a sixth word
   Bfd bracket = broken(BFD_ENUM, 4070, 0x38);  // owner 4070 knows "n"
   bracket.entries = two_entries;
   Bfd no_exc_end = broken(BFD_ENUM, 9005, 0x38);

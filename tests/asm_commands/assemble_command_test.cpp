@@ -32,7 +32,8 @@ TEST_F(AssembleCommandTest, WritesEachLineAndMovesOn) {
 }
 
 TEST_F(AssembleCommandTest, StepBackRewritesTheInstructionBefore) {
-  EXPECT_EQ(session("A 2000", {"MOVE.L #1,D0", "NOP", "^", "^ anything after it is ignored", "RTS", "", ""}), 1);
+  EXPECT_EQ(session("A 2000", {"MOVE.L #1,D0", "NOP", "^", "^ anything after it is ignored", "RTS", "", ""}),
+            1);
   EXPECT_EQ(screen,
             "SP:002000  MOVE.L #1,D0\n"
             "SP:002006  NOP\n"

@@ -58,7 +58,8 @@ TEST_F(AsmCommandTest, DisassembleRangeShowsCutInstructionWithItsWordsOnly) {
   poke_words(0x1000, {0x4E71, 0x303C, 0x1234, 0x223C, 0x1234, 0x5678});
   EXPECT_EQ(output_of("DI 1000 1007"),
             line("SP:001000", "4E71                ", NO_LABEL, "NOP") +
-                line("SP:001002", "303C1234            ", NO_LABEL, "MOVE.W  #$1234,D0") + "SP:001006 223C\n");
+                line("SP:001002", "303C1234            ", NO_LABEL, "MOVE.W  #$1234,D0") +
+                "SP:001006 223C\n");
   EXPECT_EQ(disassemble_position.address, 0x100Cu);
   // The end word is included: 1000 to 1000 shows the NOP.
   EXPECT_EQ(output_of("DI 1000 1000"), line("SP:001000", "4E71                ", NO_LABEL, "NOP"));
@@ -120,9 +121,8 @@ TEST_F(AsmCommandTest, DisassembleSymbolColumnAndBranchTargets) {
   poke_words(0x1000, {0x66FE, 0x6000, 0xFFFC});
   define("LOOP", 0x1000);
   std::string label = "LOOP" + std::string(12, ' ');
-  EXPECT_EQ(output_of("DI LOOP +2"),
-            line("SP:001000", "66FE                ", label, "BNE.S   LOOP") +
-                line("SP:001002", "6000FFFC            ", NO_LABEL, "BRA.L   LOOP"));
+  EXPECT_EQ(output_of("DI LOOP +2"), line("SP:001000", "66FE                ", label, "BNE.S   LOOP") +
+                                         line("SP:001002", "6000FFFC            ", NO_LABEL, "BRA.L   LOOP"));
   // With symbol display off the column is empty and targets are numbers.
   set_symbol_display(false);
   EXPECT_EQ(output_of("DI 1000 +1"), "SP:001000 66FE                  BNE.S   $001000\n");

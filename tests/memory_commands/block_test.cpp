@@ -68,7 +68,8 @@ TEST_F(BlockTest, CompareListsEachDifferingByteOnceAcrossChunks) {
   EXPECT_EQ(run("COMPARE SD:10000 11000 UD:20000"), 1);
   char first[80];
   std::snprintf(first, sizeof first, "SD:010000  %02X     UD:020000  %02X\n", data[0], data[0] ^ 0xFF);
-  EXPECT_EQ(take(), std::string(" Address  Data     Address  Data\n") + first + "SD:011000  77     UD:021000  00\n");
+  EXPECT_EQ(take(),
+            std::string(" Address  Data     Address  Data\n") + first + "SD:011000  77     UD:021000  00\n");
   EXPECT_EQ(run("MOVE 10000 +1001 30000"), 1);
   EXPECT_EQ(peek(0x31000, 1)[0], 0x77) << "the 4097th byte was copied";
 }
@@ -104,7 +105,8 @@ TEST_F(BlockTest, DirectionKeywordsRefuseASideWithoutEmulationMemory) {
   EXPECT_EQ(run("MOVE 0 FFF 0 PU"), 0);
   EXPECT_EQ(take(), "EMU : There's no emulation memory assigned at SD:000000.\n");
   EXPECT_EQ(run("COMPARE 0 FFF 0 UP"), 0);
-  EXPECT_EQ(take(), " Address  Data     Address  Data\nEMU : There's no emulation memory assigned at SD:000000.\n");
+  EXPECT_EQ(take(),
+            " Address  Data     Address  Data\nEMU : There's no emulation memory assigned at SD:000000.\n");
   EXPECT_EQ(saved_pages.count, 0);
 }
 

@@ -26,8 +26,8 @@ TEST(DumpFormat, AsciiColumnIgnoresBitSevenAndShowsOthersAsDots) {
   struct Case {
     uint8_t byte;
     char shown;
-  } cases[] = {{0xC1, 'A'}, {0x80, '.'}, {0x41, 'A'}, {0x20, ' '}, {0x7E, '~'}, {0x7F, '.'}, {0xFF, '.'},
-               {0x1F, '.'}, {0xA0, ' '}, {0x00, '.'}};
+  } cases[] = {{0xC1, 'A'}, {0x80, '.'}, {0x41, 'A'}, {0x20, ' '}, {0x7E, '~'},
+               {0x7F, '.'}, {0xFF, '.'}, {0x1F, '.'}, {0xA0, ' '}, {0x00, '.'}};
   for (const Case& c : cases) EXPECT_EQ(dump_ascii_char(c.byte), c.shown) << int(c.byte);
 }
 
@@ -35,8 +35,7 @@ TEST(DumpFormat, LinesPutTheAsciiColumnInOnePlaceWhateverTheirLength) {
   uint8_t bytes[16];
   for (int k = 0; k < 16; ++k) bytes[k] = static_cast<uint8_t>(0x41 + k);
   std::string full = format_dump_line(0x1000, SPACE_SD, bytes, 16, 1, "", true);
-  EXPECT_EQ(full,
-            "SD:001000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP\n");
+  EXPECT_EQ(full, "SD:001000  41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50  ABCDEFGHIJKLMNOP\n");
   for (int n : {1, 7, 8, 9, 15}) {
     std::string line = format_dump_line(0x1000, SPACE_SD, bytes, n, 1, "", true);
     EXPECT_EQ(line.size() - 1 - n, full.size() - 1 - 16) << n << ": " << line;
@@ -70,12 +69,12 @@ TEST_F(DumpTest, ByteDumpAtAnOddAddressShowsSixtyFourBytesUnderItsDigits) {
   data[1] = 0x80;
   poke(0x1003, data);
   EXPECT_EQ(run("DUMP /BYTE 1003"), 1);
-  EXPECT_EQ(take(),
-            blanks(11) + "3  4  5  6  7  8  9  A   B  C  D  E  F  0  1  2      ASCII CODE   \n"
-            "SD:001003  C1 80 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  A...............\n"
-            "SD:001013  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................\n"
-            "SD:001023  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./\n"
-            "SD:001033  30 31 32 33 34 35 36 37  38 39 3A 3B 3C 3D 3E 3F  0123456789:;<=>?\n");
+  EXPECT_EQ(take(), blanks(11) +
+                        "3  4  5  6  7  8  9  A   B  C  D  E  F  0  1  2      ASCII CODE   \n"
+                        "SD:001003  C1 80 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  A...............\n"
+                        "SD:001013  10 11 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  ................\n"
+                        "SD:001023  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./\n"
+                        "SD:001033  30 31 32 33 34 35 36 37  38 39 3A 3B 3C 3D 3E 3F  0123456789:;<=>?\n");
 }
 
 TEST_F(DumpTest, WordDumpShowsEvenDigitsAndContinuesWhereTheLastEnded) {
@@ -86,12 +85,12 @@ TEST_F(DumpTest, WordDumpShowsEvenDigitsAndContinuesWhereTheLastEnded) {
 
   output_of("DUMP /BYTE 2000 200F");
   std::string next = output_of("DUMP");
-  EXPECT_EQ(next,
-            blanks(11) + "0     2     4     6      8     A     C     E         ASCII CODE   \n"
-            "SD:002010  0000  0000  0000  0000   0000  0000  0000  0000   ................\n"
-            "SD:002020  0000  0000  0000  0000   0000  0000  0000  0000   ................\n"
-            "SD:002030  0000  0000  0000  0000   0000  0000  0000  0000   ................\n"
-            "SD:002040  0000  0000  0000  0000   0000  0000  0000  0000   ................\n");
+  EXPECT_EQ(next, blanks(11) +
+                      "0     2     4     6      8     A     C     E         ASCII CODE   \n"
+                      "SD:002010  0000  0000  0000  0000   0000  0000  0000  0000   ................\n"
+                      "SD:002020  0000  0000  0000  0000   0000  0000  0000  0000   ................\n"
+                      "SD:002030  0000  0000  0000  0000   0000  0000  0000  0000   ................\n"
+                      "SD:002040  0000  0000  0000  0000   0000  0000  0000  0000   ................\n");
   EXPECT_EQ(dump_position.address, 0x2050u);
   EXPECT_EQ(dump_position.space, SPACE_SD);
 }
@@ -100,13 +99,16 @@ TEST_F(DumpTest, HeaderStandsBeforeEverySixteenLines) {
   std::string out = output_of("DUMP /BYTE UD:0 +200");  // 512 bytes, 32 lines
   size_t headers = 0, lines = 0;
   for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
-    if (out.compare(at, 3, "UD:") == 0) ++lines;
-    else ++headers;
+    if (out.compare(at, 3, "UD:") == 0)
+      ++lines;
+    else
+      ++headers;
   }
   EXPECT_EQ(lines, 32u);
   EXPECT_EQ(headers, 2u);
   EXPECT_EQ(out.find(blanks(11)), 0u);
-  EXPECT_NE(out.find("UD:0000F0  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................\n" + blanks(11)),
+  EXPECT_NE(out.find("UD:0000F0  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................\n" +
+                     blanks(11)),
             std::string::npos);
 }
 
@@ -144,7 +146,8 @@ TEST_F(DumpTest, ReadErrorShowsWhatWasReadThenTheMessage) {
   map(SPACE_ANY, 0x3000, 0x3FFF, ATTR_NO);
   EXPECT_EQ(run("DUMP 2FF8"), 0);
   std::string out = take();
-  EXPECT_NE(out.find("SD:002FF8  0000  0000  0000  0000  " + blanks(26) + "........\n"
+  EXPECT_NE(out.find("SD:002FF8  0000  0000  0000  0000  " + blanks(26) +
+                     "........\n"
                      "EMU : Memory guarded access error at SD:003000.\n"),
             std::string::npos)
       << out;

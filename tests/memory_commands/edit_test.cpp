@@ -41,10 +41,10 @@ TEST_F(EditTest, InteractiveExamineFollowsTheFinalMarks) {
   scripted_answers = {"", "5,", "", "^", "7 8", "XYZ", "."};
   EXPECT_EQ(run("EXAMINE 1002"), 1);
   EXPECT_EQ(take(),
-            "SD:001002  3344 = \n"   // Enter: next address
+            "SD:001002  3344 = \n"    // Enter: next address
             "SD:001004  5566 = 5,\n"  // writes 5, same address again
             "SD:001004  0005 = \n"
-            "SD:001006  0000 = ^\n"   // back one word
+            "SD:001006  0000 = ^\n"    // back one word
             "SD:001004  0005 = 7 8\n"  // two writes, the last one stays
             "SD:001006  0000 = XYZ\n"
             "EMU : I can't find the symbol \"XYZ\" - Check spelling.\n"
@@ -104,7 +104,8 @@ TEST_F(EditTest, FillArgumentErrors) {
       {"FILL 1000 +0 0", "EMU : No such parameter \"+0\" - Check syntax.\n"},
       {"FILL 1000 2000", "EMU : Syntax error - Re-enter command.\n"},
       {"FILL /SYMBOL 1000 2000 0", "EMU : Qualifier \"SYMBOL\" is incorrect - Check syntax.\n"},
-      {"FILL 1000 2000 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", "EMU : Syntax error - Re-enter command.\n"},
+      {"FILL 1000 2000 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17",
+       "EMU : Syntax error - Re-enter command.\n"},
       {"FILL 1001 1003 0", "EMU : An illegal memory access was attempted at SD:001001.\n"},
   };
   for (const Case& c : cases) {

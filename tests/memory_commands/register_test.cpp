@@ -65,8 +65,9 @@ TEST_F(RegisterTest, FullDisplayUnderItsColumnHeader) {
   ASSERT_TRUE(write_register(REG_D0 + 7, 0xCAFEF00D));
   ASSERT_TRUE(write_register(REG_SR, 0x271F));
   EXPECT_EQ(run("REGISTER"), 1);
-  EXPECT_EQ(take(), kColumns + "D0-7" + repeat(" 00000000", 7) + " CAFEF00D\n" + "A0-7" + repeat(" 00000000", 7) +
-                        " 00008000\n" + "PC = 00001234    SSP = 00008000    USP = 00000000     SR = -S7XNZVC = 271F\n");
+  EXPECT_EQ(take(), kColumns + "D0-7" + repeat(" 00000000", 7) + " CAFEF00D\n" + "A0-7" +
+                        repeat(" 00000000", 7) + " 00008000\n" +
+                        "PC = 00001234    SSP = 00008000    USP = 00000000     SR = -S7XNZVC = 271F\n");
   ASSERT_TRUE(write_register(REG_SR, 0x8304));  // trace, user mode, mask 3, Z
   std::string text;
   EXPECT_GT(format_registers(text), 0);
@@ -78,8 +79,9 @@ TEST_F(RegisterTest, CompactDisplayShowsOnlyWhatChanged) {
   reset_with_vectors(0x8000, 0x1234);
   std::string text;
   ASSERT_GT(format_registers(text), 0);
-  const std::string unchanged = "D0-7" + repeat(" ........", 8) + "\nA0-7" + repeat(" ........", 8) +
-                                "\nPC = ........    SSP = ........    USP = ........     SR = -S7----- = ....\n";
+  const std::string unchanged =
+      "D0-7" + repeat(" ........", 8) + "\nA0-7" + repeat(" ........", 8) +
+      "\nPC = ........    SSP = ........    USP = ........     SR = -S7----- = ....\n";
   ASSERT_GT(format_registers_changed(text), 0);
   EXPECT_EQ(text, unchanged);
   ASSERT_GT(format_registers_changed(text), 0);
@@ -110,16 +112,17 @@ TEST_F(Register68010Test, DisplaysCarryVbrSfcAndDfcOnA68010) {
   ASSERT_EQ(run("REGISTER DFC = 5"), 1);
   ASSERT_GT(format_registers_changed(text), 0);
   EXPECT_NE(text.find("....\nVBR= 00000400    SFC = ..          DFC = 05\n"), std::string::npos) << text;
-  EXPECT_EQ(output_of("$$REGISTER"), repeat("00000000 ", 15) + "00008000 00001234 00008000 00000000 00002700 " +
+  EXPECT_EQ(output_of("$$REGISTER"), repeat("00000000 ", 15) +
+                                         "00008000 00001234 00008000 00000000 00002700 " +
                                          "00000400 00000000 00000005 \n");
 }
 
 TEST_F(RegisterTest, RawDisplayIsOneLineOfLongs) {
   reset_with_vectors(0x8000, 0x1234);
   ASSERT_EQ(run("REGISTER A0 = 0ABCH"), 1);
-  EXPECT_EQ(output_of("$$REGISTER"),
-            repeat("00000000 ", 8) + "00000ABC " + repeat("00000000 ", 6) + "00008000 00001234 00008000 00000000 "
-            "00002700 \n");
+  EXPECT_EQ(output_of("$$REGISTER"), repeat("00000000 ", 8) + "00000ABC " + repeat("00000000 ", 6) +
+                                         "00008000 00001234 00008000 00000000 "
+                                         "00002700 \n");
 }
 
 TEST_F(RegisterTest, SettingOneRegisterChecksNameValueAndWords) {
@@ -148,11 +151,14 @@ TEST_F(RegisterTest, SettingOneRegisterChecksNameValueAndWords) {
     uint8_t id;
     uint32_t value;
   } good[] = {
-      {"REGISTER I = 7", REG_I, 7},         {"REG I=3", REG_I, 3},
+      {"REGISTER I = 7", REG_I, 7},
+      {"REG I=3", REG_I, 3},
       {"REGISTER D5 = 12345678", REG_D0 + 5, 0x12345678},
       {"REGISTER SR = 12704", REG_SR, 0x2704},  // a word register takes a word
-      {"REGISTER CCR = 1F", REG_CCR, 0x1F}, {"REGISTER T = 0", REG_T, 0},
-      {"REGISTER SS = 4000", REG_SSP, 0x4000}, {"REGISTER US = 3000", REG_USP, 0x3000},
+      {"REGISTER CCR = 1F", REG_CCR, 0x1F},
+      {"REGISTER T = 0", REG_T, 0},
+      {"REGISTER SS = 4000", REG_SSP, 0x4000},
+      {"REGISTER US = 3000", REG_USP, 0x3000},
   };
   for (const Good& g : good) {
     EXPECT_EQ(run(g.line), 1) << g.line << ": " << take();

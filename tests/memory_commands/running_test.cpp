@@ -20,8 +20,7 @@ class RunningTest : public MemoryCommandTest {
     force_setting = false;
     if (is_running()) {
       stop_pulse();
-      for (int k = 0; k < 10000 && is_running(); ++k) {
-      }
+      for (int k = 0; k < 10000 && is_running(); ++k) {}
     }
     MemoryCommandTest::TearDown();
   }

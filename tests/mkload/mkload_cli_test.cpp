@@ -16,389 +16,371 @@ namespace {
 const std::string kUsage = "usage:\n mkload [-s] src [dst]\n";
 
 // A small object file with module and symbol lines among its records.
-std::string sample_input()
-{
-    return "S00600004844521B\n" + make_srecord('1', 0x1000, byte_run(0, 16)) + "\n" +
-           "$$ MAIN\n"
-           "main $001000 _L12 $001010 LL15 $001020\n" +
-           make_srecord('1', 0x1010, byte_run(16, 16)) + "\n" +
-           "$$ UTIL\n"
-           " copy $000800\n" +
-           "S9031000EC\n";
+std::string sample_input() {
+  return "S00600004844521B\n" + make_srecord('1', 0x1000, byte_run(0, 16)) + "\n" +
+         "$$ MAIN\n"
+         "main $001000 _L12 $001010 LL15 $001020\n" +
+         make_srecord('1', 0x1010, byte_run(16, 16)) + "\n" +
+         "$$ UTIL\n"
+         " copy $000800\n" +
+         "S9031000EC\n";
 }
 
 const std::string kJoined = make_srecord('1', 0x1000, byte_run(0, 32));
 
-TEST(MkloadCommandLine, UsageAndOptionErrors)
-{
-    struct Case { std::vector<std::string> args; std::string err; };
-    const Case cases[] = {
-        {{}, kUsage},
-        {{"-s"}, kUsage},
-        {{"p.abs", "q.abs", "r.abs"}, kUsage},
-        {{"-x", "p.abs"}, "option error\n"},
-        {{"p.abs", "-"}, "option error\n"},
-        {{"missing.abs"}, "cannot open file : missing.abs\n"},
-        {{"-s", "missing.abs", "out.abs"}, "cannot open file : missing.abs\n"},
-        {{"p.abs", "no/dir/out.abs"}, "cannot open file : no/dir/out.abs\n"},
-        {{"."}, "cannot open file : .\n"},
-    };
-    for (const Case& c : cases) {
-        ScratchDir dir;
-        write_text_file(dir.at("p.abs"), sample_input());
-        ProgramRun run = run_program(dir.path, c.args);
-        std::string what = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(run.status, 1) << what;
-        EXPECT_EQ(run.err, c.err) << what;
-        EXPECT_EQ(run.out, "") << what;
-        // Nothing is converted and nothing left behind.
-        EXPECT_EQ(read_text(dir.at("p.abs")), sample_input()) << what;
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"})) << what;
-    }
-}
-
-TEST(MkloadConvert, SymbolLinesStayAmongTheRecords)
-{
+TEST(MkloadCommandLine, UsageAndOptionErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, kUsage},
+      {{"-s"}, kUsage},
+      {{"p.abs", "q.abs", "r.abs"}, kUsage},
+      {{"-x", "p.abs"}, "option error\n"},
+      {{"p.abs", "-"}, "option error\n"},
+      {{"missing.abs"}, "cannot open file : missing.abs\n"},
+      {{"-s", "missing.abs", "out.abs"}, "cannot open file : missing.abs\n"},
+      {{"p.abs", "no/dir/out.abs"}, "cannot open file : no/dir/out.abs\n"},
+      {{"."}, "cannot open file : .\n"},
+  };
+  for (const Case& c : cases) {
     ScratchDir dir;
     write_text_file(dir.at("p.abs"), sample_input());
-    ProgramRun run = run_program(dir.path, {"p.abs", "out.abs"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_text(dir.at("out.abs")),
-              "S00600004844521B\n$$ MAIN\n main $001000 #15 $001020\n$$ UTIL\n copy $000800\n" +
-                  kJoined + "\nS9031000EC\n");
+    ProgramRun run = run_program(dir.path, c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.err, c.err) << what;
+    EXPECT_EQ(run.out, "") << what;
+    // Nothing is converted and nothing left behind.
+    EXPECT_EQ(read_text(dir.at("p.abs")), sample_input()) << what;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"})) << what;
+  }
+}
+
+TEST(MkloadConvert, SymbolLinesStayAmongTheRecords) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  ProgramRun run = run_program(dir.path, {"p.abs", "out.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_text(dir.at("out.abs")),
+            "S00600004844521B\n$$ MAIN\n main $001000 #15 $001020\n$$ UTIL\n copy $000800\n" + kJoined +
+                "\nS9031000EC\n");
+  EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
+}
+
+TEST(MkloadConvert, NoDestinationRewritesInPlaceKeepingTheMode) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  chmod(dir.at("p.abs").c_str(), 0640);
+  ProgramRun run = run_program(dir.path, {"p.abs"});
+  EXPECT_EQ(run.status, 0);
+  std::string text = read_text(dir.at("p.abs"));
+  EXPECT_NE(text.find(kJoined), std::string::npos);
+  EXPECT_EQ(text.find("_L12"), std::string::npos);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+  struct stat st;
+  ASSERT_EQ(stat(dir.at("p.abs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(MkloadConvert, DestinationNamingTheSourceIsAnInPlaceRewrite) {
+  // The same file under another spelling must not be truncated before it
+  // is read.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"p.abs", "p.abs"}, std::vector<std::string>{"p.abs", "./p.abs"},
+        std::vector<std::string>{"./sub/../p.abs", "p.abs"}}) {
+    ScratchDir dir;
+    mkdir(dir.at("sub").c_str(), 0700);
+    write_text_file(dir.at("p.abs"), sample_input());
+    ProgramRun run = run_program(dir.path, args);
+    EXPECT_EQ(run.status, 0) << args[1];
+    EXPECT_NE(read_text(dir.at("p.abs")).find(kJoined), std::string::npos) << args[1];
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs", "sub"})) << args[1];
+  }
+}
+
+TEST(MkloadConvert, InPlaceRewriteOfAFileInAnotherDirectoryAndThroughALink) {
+  ScratchDir dir;
+  mkdir(dir.at("obj").c_str(), 0700);
+  write_text_file(dir.at("obj/p.abs"), sample_input());
+  symlink("obj/p.abs", dir.at("link.abs").c_str());
+  ProgramRun run = run_program(dir.path, {"link.abs"});
+  EXPECT_EQ(run.status, 0);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.at("link.abs").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(read_text(dir.at("obj/p.abs")).find(kJoined), std::string::npos);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.abs", "obj"}));
+}
+
+TEST(MkloadSymbols, SeparateSymbolFileSortedByValue) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  // -S works as well as -s: only the letter after "-" counts.
+  for (const char* option : {"-s", "-S"}) {
+    ProgramRun run = run_program(dir.path, {option, "p.abs", "out.abs"});
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.err, "") << option;
+    EXPECT_EQ(read_text(dir.at("out.abs")), "S00600004844521B\n" + kJoined + "\nS9031000EC\n");
+    EXPECT_EQ(read_text(dir.at("out.sym")),
+              "$$UTIL\n copy $00000800\n$$MAIN\n main $00001000\n #15 $00001020\n");
     EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "out.sym", "p.abs"}));
+  }
 }
 
-TEST(MkloadConvert, NoDestinationRewritesInPlaceKeepingTheMode)
-{
+TEST(MkloadSymbols, InPlaceWithSymbolsAndNamesWithoutExtension) {
+  struct Case {
+    std::string src;
+    std::string sym;
+  };
+  for (const Case& c : {Case{"p.abs", "p.sym"}, Case{"prog", "prog.sym"}, Case{"d.x/prog", "d.x/prog.sym"}}) {
     ScratchDir dir;
-    write_text_file(dir.at("p.abs"), sample_input());
-    chmod(dir.at("p.abs").c_str(), 0640);
-    ProgramRun run = run_program(dir.path, {"p.abs"});
-    EXPECT_EQ(run.status, 0);
-    std::string text = read_text(dir.at("p.abs"));
-    EXPECT_NE(text.find(kJoined), std::string::npos);
-    EXPECT_EQ(text.find("_L12"), std::string::npos);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
-    struct stat st;
-    ASSERT_EQ(stat(dir.at("p.abs").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    mkdir(dir.at("d.x").c_str(), 0700);
+    write_text_file(dir.at(c.src), sample_input());
+    ProgramRun run = run_program(dir.path, {"-s", c.src});
+    EXPECT_EQ(run.status, 0) << c.src;
+    EXPECT_EQ(read_text(dir.at(c.src)), "S00600004844521B\n" + kJoined + "\nS9031000EC\n");
+    EXPECT_EQ(split_lines(read_text(dir.at(c.sym))).size(), 5u) << c.src;
+  }
 }
 
-TEST(MkloadConvert, DestinationNamingTheSourceIsAnInPlaceRewrite)
-{
-    // The same file under another spelling must not be truncated before it
-    // is read.
-    for (std::vector<std::string> args : {std::vector<std::string>{"p.abs", "p.abs"},
-                                          std::vector<std::string>{"p.abs", "./p.abs"},
-                                          std::vector<std::string>{"./sub/../p.abs", "p.abs"}}) {
-        ScratchDir dir;
-        mkdir(dir.at("sub").c_str(), 0700);
-        write_text_file(dir.at("p.abs"), sample_input());
-        ProgramRun run = run_program(dir.path, args);
-        EXPECT_EQ(run.status, 0) << args[1];
-        EXPECT_NE(read_text(dir.at("p.abs")).find(kJoined), std::string::npos) << args[1];
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs", "sub"})) << args[1];
-    }
+TEST(MkloadSymbols, SymbolFileNameReplacesTheLastExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"prog.abs", "prog.sym"},     {"prog", "prog.sym"},           {"a.b.abs", "a.b.sym"},
+      {"d.x/prog", "d.x/prog.sym"}, {"d.x\\prog", "d.x\\prog.sym"}, {"../prog", "../prog.sym"},
+      {"prog.", "prog.sym"},
+  };
+  for (const auto& [object, symbols] : cases) EXPECT_EQ(symbol_file_name(object), symbols) << object;
 }
 
-TEST(MkloadConvert, InPlaceRewriteOfAFileInAnotherDirectoryAndThroughALink)
-{
+TEST(MkloadSymbols, SymbolFileMayNotOverwriteInputOrOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-s", "p.sym"}, "cannot open file : p.sym\n"},
+      {{"-s", "p.sym", "p"}, "cannot open file : p.sym\n"},
+      {{"-s", "q.abs", "out.sym"}, "cannot open file : out.sym\n"},
+  };
+  for (const Case& c : cases) {
     ScratchDir dir;
-    mkdir(dir.at("obj").c_str(), 0700);
-    write_text_file(dir.at("obj/p.abs"), sample_input());
-    symlink("obj/p.abs", dir.at("link.abs").c_str());
-    ProgramRun run = run_program(dir.path, {"link.abs"});
-    EXPECT_EQ(run.status, 0);
-    struct stat st;
-    ASSERT_EQ(lstat(dir.at("link.abs").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_NE(read_text(dir.at("obj/p.abs")).find(kJoined), std::string::npos);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.abs", "obj"}));
+    write_text_file(dir.at("p.sym"), sample_input());
+    write_text_file(dir.at("q.abs"), sample_input());
+    ProgramRun run = run_program(dir.path, c.args);
+    EXPECT_EQ(run.status, 1) << c.args[1];
+    EXPECT_EQ(run.err, c.err) << c.args[1];
+    EXPECT_EQ(read_text(dir.at("p.sym")), sample_input());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.sym", "q.abs"})) << c.args[1];
+  }
 }
 
-TEST(MkloadSymbols, SeparateSymbolFileSortedByValue)
-{
-    ScratchDir dir;
-    write_text_file(dir.at("p.abs"), sample_input());
-    // -S works as well as -s: only the letter after "-" counts.
-    for (const char* option : {"-s", "-S"}) {
-        ProgramRun run = run_program(dir.path, {option, "p.abs", "out.abs"});
-        EXPECT_EQ(run.status, 0) << option;
-        EXPECT_EQ(run.err, "") << option;
-        EXPECT_EQ(read_text(dir.at("out.abs")), "S00600004844521B\n" + kJoined + "\nS9031000EC\n");
-        EXPECT_EQ(read_text(dir.at("out.sym")),
-                  "$$UTIL\n copy $00000800\n$$MAIN\n main $00001000\n #15 $00001020\n");
-        EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "out.sym", "p.abs"}));
-    }
-}
-
-TEST(MkloadSymbols, InPlaceWithSymbolsAndNamesWithoutExtension)
-{
-    struct Case { std::string src; std::string sym; };
-    for (const Case& c : {Case{"p.abs", "p.sym"}, Case{"prog", "prog.sym"},
-                          Case{"d.x/prog", "d.x/prog.sym"}}) {
-        ScratchDir dir;
-        mkdir(dir.at("d.x").c_str(), 0700);
-        write_text_file(dir.at(c.src), sample_input());
-        ProgramRun run = run_program(dir.path, {"-s", c.src});
-        EXPECT_EQ(run.status, 0) << c.src;
-        EXPECT_EQ(read_text(dir.at(c.src)), "S00600004844521B\n" + kJoined + "\nS9031000EC\n");
-        EXPECT_EQ(split_lines(read_text(dir.at(c.sym))).size(), 5u) << c.src;
-    }
-}
-
-TEST(MkloadSymbols, SymbolFileNameReplacesTheLastExtension)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"prog.abs", "prog.sym"},   {"prog", "prog.sym"},         {"a.b.abs", "a.b.sym"},
-        {"d.x/prog", "d.x/prog.sym"}, {"d.x\\prog", "d.x\\prog.sym"}, {"../prog", "../prog.sym"},
-        {"prog.", "prog.sym"},
-    };
-    for (const auto& [object, symbols] : cases)
-        EXPECT_EQ(symbol_file_name(object), symbols) << object;
-}
-
-TEST(MkloadSymbols, SymbolFileMayNotOverwriteInputOrOutput)
-{
-    struct Case { std::vector<std::string> args; std::string err; };
-    const Case cases[] = {
-        {{"-s", "p.sym"}, "cannot open file : p.sym\n"},
-        {{"-s", "p.sym", "p"}, "cannot open file : p.sym\n"},
-        {{"-s", "q.abs", "out.sym"}, "cannot open file : out.sym\n"},
-    };
-    for (const Case& c : cases) {
-        ScratchDir dir;
-        write_text_file(dir.at("p.sym"), sample_input());
-        write_text_file(dir.at("q.abs"), sample_input());
-        ProgramRun run = run_program(dir.path, c.args);
-        EXPECT_EQ(run.status, 1) << c.args[1];
-        EXPECT_EQ(run.err, c.err) << c.args[1];
-        EXPECT_EQ(read_text(dir.at("p.sym")), sample_input());
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.sym", "q.abs"})) << c.args[1];
-    }
-}
-
-TEST(MkloadFailures, WriteErrorLeavesNoPartialFiles)
-{
-    ScratchDir dir;
-    std::string input;
-    for (int i = 0; i < 4000; ++i)
-        input += make_srecord('2', 0x10000 + 0x20 * i, byte_run(static_cast<uint8_t>(i), 16)) +
-                 "\n" + " sym" + std::to_string(i) + " $" + std::to_string(0x10000 + 0x20 * i) +
-                 "\n";
-    write_text_file(dir.at("p.abs"), input);
-    ChildLimits small_files;
-    small_files.file_size = 64 * 1024;  // the input is larger than any output may grow
-    struct Case { std::vector<std::string> args; };
-    for (const Case& c : {Case{{"p.abs"}}, Case{{"-s", "p.abs"}}, Case{{"p.abs", "out.abs"}},
-                          Case{{"-s", "p.abs", "out.abs"}}}) {
-        ProgramRun run = run_program(dir.path, c.args, small_files);
-        EXPECT_EQ(run.status, 1) << c.args.size();
-        EXPECT_EQ(run.err, "File access error\n");
-        EXPECT_EQ(read_text(dir.at("p.abs")), input);
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
-    }
-    ProgramRun full = run_program(dir.path, {"p.abs", "/dev/full"});
-    EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "File access error\n");
-}
-
-TEST(MkloadFailures, FailedSortKeepsTheInputWithItsSymbols)
-{
-    // Few descriptors: enough to convert, too few for the sort to merge runs.
-    ScratchDir dir;
-    std::string input = make_srecord('1', 0x1000, byte_run(0, 16)) + "\n";
-    for (int i = 0; i < 2000; ++i)
-        input += " s" + std::to_string(i) + " $" + std::to_string(5000 - i) + "\n";
-    write_text_file(dir.at("p.abs"), input);
-    ChildLimits few_files;
-    few_files.open_files = 9;
-    ProgramRun run = run_program(dir.path, {"-s", "p.abs"}, few_files);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "File not open\n");
-    EXPECT_EQ(read_text(dir.at("p.abs")), input);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
-
-    // With a destination the object output is complete and kept.
-    run = run_program(dir.path, {"-s", "p.abs", "out.abs"}, few_files);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(read_text(dir.at("out.abs")), make_srecord('1', 0x1000, byte_run(0, 16)) + "\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
-}
-
-TEST(MkloadFailures, SymbolFileThatCannotBeOpened)
-{
-    ScratchDir dir;
-    write_text_file(dir.at("p.abs"), sample_input());
-    mkdir(dir.at("p.sym").c_str(), 0700);  // in the way of the symbol file
-    ProgramRun run = run_program(dir.path, {"-s", "p.abs"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "File not found\n");
-    EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs", "p.sym"}));
-}
-
-TEST(MkloadFailures, SymbolFileThatCannotBeWrittenFully)
-{
-    // The name store of the sort (32 bytes a symbol) outgrows the file size
-    // limit while the object output and the collected symbol lines stay below.
-    ScratchDir dir;
-    std::string input = make_srecord('1', 0x1000, byte_run(0, 16)) + "\n";
-    for (int i = 0; i < 2000; ++i)
-        input += " s" + std::to_string(i) + " $" + std::to_string(5000 - i) + "\n";
-    write_text_file(dir.at("p.abs"), input);
-    ChildLimits limits;
-    limits.file_size = 48 * 1024;
-    ProgramRun run = run_program(dir.path, {"-s", "p.abs"}, limits);
-    EXPECT_EQ(run.status, 2);
+TEST(MkloadFailures, WriteErrorLeavesNoPartialFiles) {
+  ScratchDir dir;
+  std::string input;
+  for (int i = 0; i < 4000; ++i)
+    input += make_srecord('2', 0x10000 + 0x20 * i, byte_run(static_cast<uint8_t>(i), 16)) + "\n" + " sym" +
+             std::to_string(i) + " $" + std::to_string(0x10000 + 0x20 * i) + "\n";
+  write_text_file(dir.at("p.abs"), input);
+  ChildLimits small_files;
+  small_files.file_size = 64 * 1024;  // the input is larger than any output may grow
+  struct Case {
+    std::vector<std::string> args;
+  };
+  for (const Case& c : {Case{{"p.abs"}}, Case{{"-s", "p.abs"}}, Case{{"p.abs", "out.abs"}},
+                        Case{{"-s", "p.abs", "out.abs"}}}) {
+    ProgramRun run = run_program(dir.path, c.args, small_files);
+    EXPECT_EQ(run.status, 1) << c.args.size();
     EXPECT_EQ(run.err, "File access error\n");
     EXPECT_EQ(read_text(dir.at("p.abs")), input);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+  }
+  ProgramRun full = run_program(dir.path, {"p.abs", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "File access error\n");
 }
 
-TEST(MkloadFailures, FilesWithTheTemporaryNamesAreLeftAlone)
-{
-    ScratchDir dir;
-    write_text_file(dir.at("p.abs"), sample_input());
-    write_text_file(dir.at("tempfile.tmp"), "mine\n");
-    write_text_file(dir.at("tempfile.sym"), "also mine\n");
-    ProgramRun run = run_program(dir.path, {"-s", "p.abs"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(read_text(dir.at("tempfile.tmp")), "mine\n");
-    EXPECT_EQ(read_text(dir.at("tempfile.sym")), "also mine\n");
-    EXPECT_EQ(dir.entries(),
-              (std::vector<std::string>{"p.abs", "p.sym", "tempfile.sym", "tempfile.tmp"}));
+TEST(MkloadFailures, FailedSortKeepsTheInputWithItsSymbols) {
+  // Few descriptors: enough to convert, too few for the sort to merge runs.
+  ScratchDir dir;
+  std::string input = make_srecord('1', 0x1000, byte_run(0, 16)) + "\n";
+  for (int i = 0; i < 2000; ++i) input += " s" + std::to_string(i) + " $" + std::to_string(5000 - i) + "\n";
+  write_text_file(dir.at("p.abs"), input);
+  ChildLimits few_files;
+  few_files.open_files = 9;
+  ProgramRun run = run_program(dir.path, {"-s", "p.abs"}, few_files);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "File not open\n");
+  EXPECT_EQ(read_text(dir.at("p.abs")), input);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+
+  // With a destination the object output is complete and kept.
+  run = run_program(dir.path, {"-s", "p.abs", "out.abs"}, few_files);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(read_text(dir.at("out.abs")), make_srecord('1', 0x1000, byte_run(0, 16)) + "\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
 }
 
-TEST(MkloadBadInput, BinaryGarbageNeitherCrashesNorOverrunsLines)
-{
-    uint32_t seed = 4242;
-    std::string garbage;
-    for (int i = 0; i < 200000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        char c = static_cast<char>(seed >> 16);
-        // Enough line feeds, blanks and record marks to reach every path.
-        switch ((seed >> 8) % 16) {
-        case 0: c = '\n'; break;
-        case 1: c = ' '; break;
-        case 2: c = 'S'; break;
-        case 3: c = '$'; break;
-        default: break;
-        }
-        garbage += c;
+TEST(MkloadFailures, SymbolFileThatCannotBeOpened) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  mkdir(dir.at("p.sym").c_str(), 0700);  // in the way of the symbol file
+  ProgramRun run = run_program(dir.path, {"-s", "p.abs"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "File not found\n");
+  EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs", "p.sym"}));
+}
+
+TEST(MkloadFailures, SymbolFileThatCannotBeWrittenFully) {
+  // The name store of the sort (32 bytes a symbol) outgrows the file size
+  // limit while the object output and the collected symbol lines stay below.
+  ScratchDir dir;
+  std::string input = make_srecord('1', 0x1000, byte_run(0, 16)) + "\n";
+  for (int i = 0; i < 2000; ++i) input += " s" + std::to_string(i) + " $" + std::to_string(5000 - i) + "\n";
+  write_text_file(dir.at("p.abs"), input);
+  ChildLimits limits;
+  limits.file_size = 48 * 1024;
+  ProgramRun run = run_program(dir.path, {"-s", "p.abs"}, limits);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "File access error\n");
+  EXPECT_EQ(read_text(dir.at("p.abs")), input);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+}
+
+TEST(MkloadFailures, FilesWithTheTemporaryNamesAreLeftAlone) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  write_text_file(dir.at("tempfile.tmp"), "mine\n");
+  write_text_file(dir.at("tempfile.sym"), "also mine\n");
+  ProgramRun run = run_program(dir.path, {"-s", "p.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_text(dir.at("tempfile.tmp")), "mine\n");
+  EXPECT_EQ(read_text(dir.at("tempfile.sym")), "also mine\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs", "p.sym", "tempfile.sym", "tempfile.tmp"}));
+}
+
+TEST(MkloadBadInput, BinaryGarbageNeitherCrashesNorOverrunsLines) {
+  uint32_t seed = 4242;
+  std::string garbage;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    char c = static_cast<char>(seed >> 16);
+    // Enough line feeds, blanks and record marks to reach every path.
+    switch ((seed >> 8) % 16) {
+      case 0: c = '\n'; break;
+      case 1: c = ' '; break;
+      case 2: c = 'S'; break;
+      case 3: c = '$'; break;
+      default: break;
     }
-    garbage += "\n" + std::string(3000, 'S') + "\n";
-    for (const char* option : {"-s", "-n"}) {
-        ScratchDir dir;
-        write_text_file(dir.at("g.abs"), garbage);
-        std::vector<std::string> args = {"g.abs", "out.abs"};
-        if (option[1] == 's')
-            args.insert(args.begin(), option);
-        ProgramRun run = run_program(dir.path, args);
-        EXPECT_EQ(run.status, 0) << run.err;
-        // Converted symbol lines fit the loader's 511 characters; record
-        // lines passed through keep at most the 514 a record can have.
-        for (const std::string& line : split_lines(read_text(dir.at("out.abs"))))
-            ASSERT_LE(line.size(), line[0] == 'S' || line[0] == ':' ? 514u : 511u) << line;
-        EXPECT_EQ(read_text(dir.at("g.abs")), garbage);
-    }
-}
-
-TEST(MkloadBadInput, MixedFaultsPassThroughForTheLoaderToJudge)
-{
+    garbage += c;
+  }
+  garbage += "\n" + std::string(3000, 'S') + "\n";
+  for (const char* option : {"-s", "-n"}) {
     ScratchDir dir;
-    std::string good1 = make_srecord('1', 0x1000, byte_run(0, 16));
-    std::string good2 = make_srecord('1', 0x1010, byte_run(16, 16));
-    std::string bad_sum = good2.substr(0, good2.size() - 2) + (good2.substr(good2.size() - 2) == "00" ? "01" : "00");
-    std::string input = good1 + "\r\n" +              // DOS line end
-                        good2.substr(0, 41) + "\n" +  // one character short
-                        bad_sum + "\n" + good2 + "  \n" + "S9030000FC\n";
-    write_text_file(dir.at("p.abs"), input);
-    ProgramRun run = run_program(dir.path, {"p.abs", "out.abs"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(read_text(dir.at("out.abs")),
-              good1 + "\n" + good2.substr(0, 41) + "\n" + bad_sum + "\n" + good2 + "\nS9030000FC\n");
+    write_text_file(dir.at("g.abs"), garbage);
+    std::vector<std::string> args = {"g.abs", "out.abs"};
+    if (option[1] == 's') args.insert(args.begin(), option);
+    ProgramRun run = run_program(dir.path, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Converted symbol lines fit the loader's 511 characters; record
+    // lines passed through keep at most the 514 a record can have.
+    for (const std::string& line : split_lines(read_text(dir.at("out.abs"))))
+      ASSERT_LE(line.size(), line[0] == 'S' || line[0] == ':' ? 514u : 511u) << line;
+    EXPECT_EQ(read_text(dir.at("g.abs")), garbage);
+  }
 }
 
-TEST(MkloadBadInput, LongestRecordsAndIntelLinesAreNotLost)
-{
-    // Records with byte count FF are 514 characters long (S3) or 510 (S1
-    // with 252 bytes is 514 as well); Intel hex lines are no symbol lines.
-    ScratchDir dir;
-    std::string s3 = make_srecord('3', 0x20000, byte_run(0, 250));
-    std::string s1 = make_srecord('1', 0x3000, byte_run(7, 252));
-    ASSERT_EQ(s3.size(), 514u);
-    ASSERT_EQ(s1.size(), 514u);
-    std::string intel = ":0400000001020304F2\n:00000001FF";
-    write_text_file(dir.at("p.abs"), s3 + "\n" + intel + "\n" + s1 + "\n" +
-                                         std::string(600, 'x') + " $1\n");
-    ProgramRun run = run_program(dir.path, {"p.abs"});
-    EXPECT_EQ(run.status, 0);
-    // The ten bytes past the first 240 stay pending across the Intel lines.
-    EXPECT_EQ(read_text(dir.at("p.abs")),
-              make_srecord('2', 0x20000, byte_run(0, 240)) + "\n" + intel + "\n" +
-                  make_srecord('2', 0x200F0, byte_run(240, 10)) + "\n" +
-                  make_srecord('1', 0x3000, byte_run(7, 240)) + "\n" +
-                  make_srecord('1', 0x30F0, byte_run(247, 12)) + "\n");
+TEST(MkloadBadInput, MixedFaultsPassThroughForTheLoaderToJudge) {
+  ScratchDir dir;
+  std::string good1 = make_srecord('1', 0x1000, byte_run(0, 16));
+  std::string good2 = make_srecord('1', 0x1010, byte_run(16, 16));
+  std::string bad_sum =
+      good2.substr(0, good2.size() - 2) + (good2.substr(good2.size() - 2) == "00" ? "01" : "00");
+  std::string input = good1 + "\r\n" +              // DOS line end
+                      good2.substr(0, 41) + "\n" +  // one character short
+                      bad_sum + "\n" + good2 + "  \n" + "S9030000FC\n";
+  write_text_file(dir.at("p.abs"), input);
+  ProgramRun run = run_program(dir.path, {"p.abs", "out.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_text(dir.at("out.abs")),
+            good1 + "\n" + good2.substr(0, 41) + "\n" + bad_sum + "\n" + good2 + "\nS9030000FC\n");
 }
 
-TEST(MkloadBadInput, MillionLineSymbolFile)
-{
-    ScratchDir dir;
-    std::string input = make_srecord('1', 0x400, byte_run(0, 16)) + "\n$$ BIG\n";
-    input.reserve(24 * 1000000);
-    const uint32_t n = 1000000;
-    for (uint32_t i = 0; i < n; ++i) {
-        // Values descending in blocks, with duplicates: every batch needs sorting.
-        uint32_t value = (n - i) * 16 - (i % 3);
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "n%u $%X\n", i, value);
-        input += buf;
-    }
-    write_text_file(dir.at("big.abs"), input);
-    ProgramRun run = run_program(dir.path, {"-s", "big.abs", "out.abs"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    std::vector<std::string> lines = split_lines(read_text(dir.at("out.sym")));
-    ASSERT_EQ(lines.size(), n + 1);
-    EXPECT_EQ(lines[0], "$$BIG");
-    uint32_t previous = 0;
-    std::vector<bool> seen(n, false);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        size_t dollar = l.find(" $");
-        ASSERT_EQ(l[0], ' ');
-        ASSERT_EQ(l[1], 'n');
-        ASSERT_NE(dollar, std::string::npos);
-        uint32_t number = static_cast<uint32_t>(std::stoul(l.substr(2, dollar - 2)));
-        uint32_t value = static_cast<uint32_t>(std::stoul(l.substr(dollar + 2), nullptr, 16));
-        ASSERT_LT(number, n);
-        ASSERT_FALSE(seen[number]);
-        seen[number] = true;
-        ASSERT_EQ(value, (n - number) * 16 - (number % 3)) << l;
-        ASSERT_GE(value, previous) << l;
-        previous = value;
-    }
-    EXPECT_EQ(read_text(dir.at("out.abs")), make_srecord('1', 0x400, byte_run(0, 16)) + "\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"big.abs", "out.abs", "out.sym"}));
+TEST(MkloadBadInput, LongestRecordsAndIntelLinesAreNotLost) {
+  // Records with byte count FF are 514 characters long (S3) or 510 (S1
+  // with 252 bytes is 514 as well); Intel hex lines are no symbol lines.
+  ScratchDir dir;
+  std::string s3 = make_srecord('3', 0x20000, byte_run(0, 250));
+  std::string s1 = make_srecord('1', 0x3000, byte_run(7, 252));
+  ASSERT_EQ(s3.size(), 514u);
+  ASSERT_EQ(s1.size(), 514u);
+  std::string intel = ":0400000001020304F2\n:00000001FF";
+  write_text_file(dir.at("p.abs"), s3 + "\n" + intel + "\n" + s1 + "\n" + std::string(600, 'x') + " $1\n");
+  ProgramRun run = run_program(dir.path, {"p.abs"});
+  EXPECT_EQ(run.status, 0);
+  // The ten bytes past the first 240 stay pending across the Intel lines.
+  EXPECT_EQ(read_text(dir.at("p.abs")), make_srecord('2', 0x20000, byte_run(0, 240)) + "\n" + intel + "\n" +
+                                            make_srecord('2', 0x200F0, byte_run(240, 10)) + "\n" +
+                                            make_srecord('1', 0x3000, byte_run(7, 240)) + "\n" +
+                                            make_srecord('1', 0x30F0, byte_run(247, 12)) + "\n");
 }
 
-TEST(MkloadBadInput, NamesOf200Characters)
-{
-    ScratchDir dir;
-    std::string name(200, 'x');
-    write_text_file(dir.at("p.abs"), "$$ " + std::string(200, 'M') + "\n" + name + " $1234\n");
-    ProgramRun run = run_program(dir.path, {"p.abs", "keep.abs"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(read_text(dir.at("keep.abs")),
-              "$$ " + std::string(200, 'M') + "\n " + name + " $1234\n");
-    run = run_program(dir.path, {"-s", "p.abs", "cut.abs"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(read_text(dir.at("cut.sym")),
-              "$$" + std::string(31, 'M') + "\n " + std::string(31, 'x') + " $00001234\n");
+TEST(MkloadBadInput, MillionLineSymbolFile) {
+  ScratchDir dir;
+  std::string input = make_srecord('1', 0x400, byte_run(0, 16)) + "\n$$ BIG\n";
+  input.reserve(24 * 1000000);
+  const uint32_t n = 1000000;
+  for (uint32_t i = 0; i < n; ++i) {
+    // Values descending in blocks, with duplicates: every batch needs sorting.
+    uint32_t value = (n - i) * 16 - (i % 3);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "n%u $%X\n", i, value);
+    input += buf;
+  }
+  write_text_file(dir.at("big.abs"), input);
+  ProgramRun run = run_program(dir.path, {"-s", "big.abs", "out.abs"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines = split_lines(read_text(dir.at("out.sym")));
+  ASSERT_EQ(lines.size(), n + 1);
+  EXPECT_EQ(lines[0], "$$BIG");
+  uint32_t previous = 0;
+  std::vector<bool> seen(n, false);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    size_t dollar = l.find(" $");
+    ASSERT_EQ(l[0], ' ');
+    ASSERT_EQ(l[1], 'n');
+    ASSERT_NE(dollar, std::string::npos);
+    uint32_t number = static_cast<uint32_t>(std::stoul(l.substr(2, dollar - 2)));
+    uint32_t value = static_cast<uint32_t>(std::stoul(l.substr(dollar + 2), nullptr, 16));
+    ASSERT_LT(number, n);
+    ASSERT_FALSE(seen[number]);
+    seen[number] = true;
+    ASSERT_EQ(value, (n - number) * 16 - (number % 3)) << l;
+    ASSERT_GE(value, previous) << l;
+    previous = value;
+  }
+  EXPECT_EQ(read_text(dir.at("out.abs")), make_srecord('1', 0x400, byte_run(0, 16)) + "\n");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"big.abs", "out.abs", "out.sym"}));
 }
 
-} // namespace
+TEST(MkloadBadInput, NamesOf200Characters) {
+  ScratchDir dir;
+  std::string name(200, 'x');
+  write_text_file(dir.at("p.abs"), "$$ " + std::string(200, 'M') + "\n" + name + " $1234\n");
+  ProgramRun run = run_program(dir.path, {"p.abs", "keep.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_text(dir.at("keep.abs")), "$$ " + std::string(200, 'M') + "\n " + name + " $1234\n");
+  run = run_program(dir.path, {"-s", "p.abs", "cut.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_text(dir.at("cut.sym")),
+            "$$" + std::string(31, 'M') + "\n " + std::string(31, 'x') + " $00001234\n");
+}
+
+}  // namespace

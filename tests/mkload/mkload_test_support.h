@@ -11,11 +11,11 @@
 // A fresh directory under the system's temporary directory, removed with its
 // contents at the end of the test.
 struct ScratchDir {
-    std::string path;
-    ScratchDir();
-    ~ScratchDir();
-    std::string at(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> entries() const;  // sorted file names
+  std::string path;
+  ScratchDir();
+  ~ScratchDir();
+  std::string at(const std::string& name) const { return path + "/" + name; }
+  std::vector<std::string> entries() const;  // sorted file names
 };
 
 std::string read_text(const std::string& path);
@@ -23,20 +23,19 @@ void write_text_file(const std::string& path, const std::string& text);
 std::vector<std::string> split_lines(const std::string& text);
 
 struct ProgramRun {
-    int status = -1;   // exit status, or 128 + signal
-    std::string err;   // standard error
-    std::string out;   // standard output
+  int status = -1;  // exit status, or 128 + signal
+  std::string err;  // standard error
+  std::string out;  // standard output
 };
 
 // Limits applied to the child process before it starts the program.
 struct ChildLimits {
-    long file_size = -1;   // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 none
-    long open_files = -1;  // RLIMIT_NOFILE, -1 none
+  long file_size = -1;   // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 none
+  long open_files = -1;  // RLIMIT_NOFILE, -1 none
 };
 
 // Runs the mkload program in dir with the given arguments.
-ProgramRun run_program(const std::string& dir, const std::vector<std::string>& args,
-                       ChildLimits limits = {});
+ProgramRun run_program(const std::string& dir, const std::vector<std::string>& args, ChildLimits limits = {});
 
 // An S-record line with a correct byte count and checksum.
 std::string make_srecord(char type, uint32_t address, const std::vector<uint8_t>& data);

@@ -7,49 +7,46 @@
 namespace {
 
 struct ConvertCase {
-    std::string input;
-    std::string expected;
+  std::string input;
+  std::string expected;
 };
 
-TEST(SymbolConvert, CasesTable)
-{
-    const std::string long_name(200, 'n');
-    const ConvertCase cases[] = {
-        // Local labels go, line-number labels become "#" symbols.
-        {"main $001000 _L12 $001010 LL15 $001020", " main $001000 #15 $001020"},
-        {"$$ MAIN", "$$ MAIN"},
-        {"$$", "$$"},
-        {"$$\tUTIL extra", "$$\tUTIL extra"},
-        {"$$X 1", " $$X 1"},
-        {"_L$5 1 _L12H 2 _L 3 _Lx 4 L12 5", " _L 3 _Lx 4 L12 5"},
-        {"LL$3 6 LL7H 7 _L12x 8 LL 9 LLa 10", " #$3 6 #7H 7 _L12x 8 LL 9 LLa 10"},
-        {"a\t$1\t\tb   $2", " a $1 b $2"},
-        {"a $1 b", " a $1"},
-        {"   leading 1000H", " leading 1000H"},
-        {long_name + " $1234", " " + long_name + " $1234"},
-    };
-    for (const ConvertCase& c : cases) {
-        std::string out;
-        EXPECT_EQ(convert_symbol_line(c.input, out), 1) << c.input;
-        EXPECT_EQ(out, c.expected) << c.input;
-    }
+TEST(SymbolConvert, CasesTable) {
+  const std::string long_name(200, 'n');
+  const ConvertCase cases[] = {
+      // Local labels go, line-number labels become "#" symbols.
+      {"main $001000 _L12 $001010 LL15 $001020", " main $001000 #15 $001020"},
+      {"$$ MAIN", "$$ MAIN"},
+      {"$$", "$$"},
+      {"$$\tUTIL extra", "$$\tUTIL extra"},
+      {"$$X 1", " $$X 1"},
+      {"_L$5 1 _L12H 2 _L 3 _Lx 4 L12 5", " _L 3 _Lx 4 L12 5"},
+      {"LL$3 6 LL7H 7 _L12x 8 LL 9 LLa 10", " #$3 6 #7H 7 _L12x 8 LL 9 LLa 10"},
+      {"a\t$1\t\tb   $2", " a $1 b $2"},
+      {"a $1 b", " a $1"},
+      {"   leading 1000H", " leading 1000H"},
+      {long_name + " $1234", " " + long_name + " $1234"},
+  };
+  for (const ConvertCase& c : cases) {
+    std::string out;
+    EXPECT_EQ(convert_symbol_line(c.input, out), 1) << c.input;
+    EXPECT_EQ(out, c.expected) << c.input;
+  }
 }
 
-TEST(SymbolConvert, NothingKeptGivesAnEmptyLine)
-{
-    for (const char* input : {"_L1 $5 _L2 $6", "lonely", "\t  "}) {
-        std::string out = "stale";
-        EXPECT_EQ(convert_symbol_line(input, out), 0) << input;
-        EXPECT_EQ(out, "") << input;
-    }
+TEST(SymbolConvert, NothingKeptGivesAnEmptyLine) {
+  for (const char* input : {"_L1 $5 _L2 $6", "lonely", "\t  "}) {
+    std::string out = "stale";
+    EXPECT_EQ(convert_symbol_line(input, out), 0) << input;
+    EXPECT_EQ(out, "") << input;
+  }
 }
 
-TEST(SymbolConvert, ModuleLineNeedsSeparatorAfterDollars)
-{
-    EXPECT_TRUE(is_module_line("$$"));
-    EXPECT_TRUE(is_module_line("$$ A"));
-    EXPECT_FALSE(is_module_line("$$A"));
-    EXPECT_FALSE(is_module_line("$ A"));
+TEST(SymbolConvert, ModuleLineNeedsSeparatorAfterDollars) {
+  EXPECT_TRUE(is_module_line("$$"));
+  EXPECT_TRUE(is_module_line("$$ A"));
+  EXPECT_FALSE(is_module_line("$$A"));
+  EXPECT_FALSE(is_module_line("$ A"));
 }
 
-} // namespace
+}  // namespace

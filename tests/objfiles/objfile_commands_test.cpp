@@ -153,7 +153,8 @@ TEST_F(ObjfileCommandsTest, IntelFilesAndTheirSegmentRecords) {
 
 TEST_F(ObjfileCommandsTest, DumpFormatAndTheLastQualifierWins) {
   write_file("d.txt", "Data of the test\n001000   01 02 03\n");
-  EXPECT_EQ(run(load_command, "LOAD /INTEL /DUMP d.txt"), "Loading Object File \"d.txt\"\nCompleted Loading\n");
+  EXPECT_EQ(run(load_command, "LOAD /INTEL /DUMP d.txt"),
+            "Loading Object File \"d.txt\"\nCompleted Loading\n");
   EXPECT_EQ(memory(0x1000, 3), (Bytes{1, 2, 3}));
   // Under the default format the same file holds no line LOAD handles.
   EXPECT_EQ(run(load_command, "LOAD /D /M d.txt"),
@@ -193,15 +194,19 @@ TEST_F(ObjfileCommandsTest, ArgumentAndFileErrors) {
       {"LOAD missing", "EMU : Unable to open file - Check file name,mode,etc.\n"},
       {"LOAD empty", "Loading Object File \"empty.abs\"\nEMU : Error in downloading object record.\n"},
       {"LOAD \"\"", "Completed Loading\n"},
-      {"LOAD folder", "Loading Object File \"folder.abs\"\nEMU : Unable to read to file - Check file number,mode,ect.\n"},
-      {"VERIFY folder", " Address   File Memory\nEMU : Unable to read to file - Check file number,mode,ect.\n"},
+      {"LOAD folder",
+       "Loading Object File \"folder.abs\"\nEMU : Unable to read to file - Check file number,mode,ect.\n"},
+      {"VERIFY folder",
+       " Address   File Memory\nEMU : Unable to read to file - Check file number,mode,ect.\n"},
       {"LOAD \"\" none", "EMU : Unable to open file - Check file name,mode,etc.\n"},
-      {"LOAD \"\" folder.abs", "Loading Event File \"folder.abs\"\nEMU : Unable to read to file - Check file number,mode,ect.\n"},
+      {"LOAD \"\" folder.abs",
+       "Loading Event File \"folder.abs\"\nEMU : Unable to read to file - Check file number,mode,ect.\n"},
       {"SAVE /F x 0 1", "EMU : Qualifier \"F\" is incorrect - Check syntax.\n"},
       {"SAVE x 0", "EMU : Syntax error - Re-enter command.\n"},
       {"SAVE x 0 1 2 3", "EMU : Syntax error - Re-enter command.\n"},
       {"SAVE x 1000 0FFF", "EMU : Parameter error. \"1000\" is greater than \"0FFF\" - Swap or revise.\n"},
-      {"SAVE x 0FFFFF0 +20", "EMU : Parameter error. \"0FFFFF0\" is greater than \"+20\" - Swap or revise.\n"},
+      {"SAVE x 0FFFFF0 +20",
+       "EMU : Parameter error. \"0FFFFF0\" is greater than \"+20\" - Swap or revise.\n"},
       {"SAVE x 1000 +0", "EMU : Parameter error. \"1000\" is greater than \"+0\" - Swap or revise.\n"},
       {"SAVE \"nodir/x\" 0 1", "EMU : Unable to open file - Check file name,mode,etc.\n"},
       {"VERIFY", "EMU : Syntax error - Re-enter command.\n"},
@@ -311,7 +316,8 @@ TEST_F(ObjfileCommandsTest, ExampleProgramsAndTheirConvertedFiles) {
     SCOPED_TRACE(program);
     const std::string name = program;
     clear_symbol_table();
-    EXPECT_NE(command(load_command, "LOAD", (name + "_in.abs").c_str()).find("Completed Loading. Start Address: SP:"),
+    EXPECT_NE(command(load_command, "LOAD", (name + "_in.abs").c_str())
+                  .find("Completed Loading. Start Address: SP:"),
               std::string::npos);
     const uint32_t symbols_in = symbol_count();
     EXPECT_GT(symbols_in, 0u);
@@ -321,8 +327,8 @@ TEST_F(ObjfileCommandsTest, ExampleProgramsAndTheirConvertedFiles) {
     clear_symbol_table();
     command(load_command, "LOAD", (name + ".abs").c_str());
     EXPECT_EQ(symbol_count(), 0u);
-    EXPECT_EQ(command(load_command, "LOAD", (name + ".sym").c_str()), "Loading Object File \"" + examples + name +
-                                                                          ".sym\"\nCompleted Loading\n");
+    EXPECT_EQ(command(load_command, "LOAD", (name + ".sym").c_str()),
+              "Loading Object File \"" + examples + name + ".sym\"\nCompleted Loading\n");
     // One entry per symbol line of the symbol file (the converter chooses
     // which symbols of its input it keeps).
     std::ifstream sym(examples + name + ".sym");
@@ -407,10 +413,12 @@ TEST_F(ObjfileCommandsTest, EscapeStopsLoadAndSave) {
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(memory(0x1000, 4), Bytes(4, 0));
   ASSERT_EQ(write(keys[1], "\x1b", 1), 1);
-  EXPECT_EQ(run(save_command, "SAVE s 1000 1FFF", &ok), "Saving Memory to Object File \"s.abs\"\nAborted Saving\n");
+  EXPECT_EQ(run(save_command, "SAVE s 1000 1FFF", &ok),
+            "Saving Memory to Object File \"s.abs\"\nAborted Saving\n");
   EXPECT_EQ(ok, 0);
   // Without a key both run to the end.
-  EXPECT_EQ(run(save_command, "SAVE s 1000 1FFF", &ok), "Saving Memory to Object File \"s.abs\"\nCompleted Saving\n");
+  EXPECT_EQ(run(save_command, "SAVE s 1000 1FFF", &ok),
+            "Saving Memory to Object File \"s.abs\"\nCompleted Saving\n");
   keyboard_use_descriptor(STDIN_FILENO, false);
   close(keys[0]);
   close(keys[1]);
@@ -446,8 +454,7 @@ TEST_F(ObjfileCommandsTest, StartAddressWhileTheProgramRuns) {
   EXPECT_EQ(ok, 0);
   force_setting = false;
   stop_pulse();
-  for (int i = 0; i < POLL_LIMIT && is_running(); ++i) {
-  }
+  for (int i = 0; i < POLL_LIMIT && is_running(); ++i) {}
   ASSERT_FALSE(is_running());
   EXPECT_EQ(memory(0x1000, 4), (Bytes{0x11, 0x22, 0x33, 0x44}));
 }

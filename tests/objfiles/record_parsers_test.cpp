@@ -59,20 +59,20 @@ TEST(MotorolaRecords, WellFormedLinesOfEveryType) {
 
 TEST(MotorolaRecords, MalformedLinesAreIgnoredAndWrongChecksumsFlagged) {
   const LineCase cases[] = {
-      {"S1061000010203E", RECORD_IGNORED, 0, {}, 1},     // one character short
-      {"S1061000010203E33", RECORD_IGNORED, 0, {}, 1},   // one character long
-      {"S1061000010203", RECORD_IGNORED, 0, {}, 1},      // checksum missing
-      {"S106100001020XE3", RECORD_IGNORED, 0, {}, 1},    // not hexadecimal data
-      {"S1061000010203G3", RECORD_IGNORED, 0, {}, 1},    // not hexadecimal checksum
-      {"S1X61000010203E3", RECORD_IGNORED, 0, {}, 1},    // not hexadecimal count
-      {"S10610Z0010203E3", RECORD_IGNORED, 0, {}, 1},    // not hexadecimal address
-      {"S1021000ED", RECORD_IGNORED, 0, {}, 1},          // count below address + checksum
+      {"S1061000010203E", RECORD_IGNORED, 0, {}, 1},    // one character short
+      {"S1061000010203E33", RECORD_IGNORED, 0, {}, 1},  // one character long
+      {"S1061000010203", RECORD_IGNORED, 0, {}, 1},     // checksum missing
+      {"S106100001020XE3", RECORD_IGNORED, 0, {}, 1},   // not hexadecimal data
+      {"S1061000010203G3", RECORD_IGNORED, 0, {}, 1},   // not hexadecimal checksum
+      {"S1X61000010203E3", RECORD_IGNORED, 0, {}, 1},   // not hexadecimal count
+      {"S10610Z0010203E3", RECORD_IGNORED, 0, {}, 1},   // not hexadecimal address
+      {"S1021000ED", RECORD_IGNORED, 0, {}, 1},         // count below address + checksum
       {"S1", RECORD_IGNORED, 0, {}, 1},
       {"S", RECORD_IGNORED, 0, {}, 1},
       {"SX061000010203E3", RECORD_IGNORED, 0, {}, 1},
       {"S1061000010203E4", RECORD_BAD_CHECKSUM, 0, {}, 1},
       {"S9030400F9", RECORD_BAD_CHECKSUM, 0, {}, 1},
-      {"S1061000010203E3 ", RECORD_IGNORED, 0, {}, 1},   // a trailing blank is no line end
+      {"S1061000010203E3 ", RECORD_IGNORED, 0, {}, 1},  // a trailing blank is no line end
   };
   for (const LineCase& c : cases) {
     ObjectRecord r;
@@ -156,14 +156,12 @@ TEST(IntelRecords, EveryTypeAndTheSegmentState) {
 
 TEST(IntelRecords, MalformedLinesAndChecksums) {
   const char* ignored[] = {
-      ":030100001020309",     // one character short
-      ":030100001020309CC",   // one character long
-      ":0301000010203",       // checksum missing
-      ":03010000102G309C",    // not hexadecimal
-      ":0X0100001020309C",
-      ":",
-      ":00",
-      ":0100000212EB",        // an 02 record must carry two bytes
+      ":030100001020309",    // one character short
+      ":030100001020309CC",  // one character long
+      ":0301000010203",      // checksum missing
+      ":03010000102G309C",   // not hexadecimal
+      ":0X0100001020309C",  ":", ":00",
+      ":0100000212EB",  // an 02 record must carry two bytes
   };
   for (const char* line : ignored) {
     IntelSegmentState state;
@@ -183,20 +181,23 @@ TEST(IntelRecords, MalformedLinesAndChecksums) {
 TEST(DumpRecords, AddressesAndDataPairs) {
   const LineCase cases[] = {
       {"001000   01 02 03", RECORD_DATA, 0x1000, {1, 2, 3}, 3},
-      {"1000     01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10", RECORD_DATA, 0x1000,
-       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 1},
+      {"1000     01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10",
+       RECORD_DATA,
+       0x1000,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+       1},
       {"12345678 AA", RECORD_DATA, 0x12345678, {0xAA}, 5},
-      {"1000\t0102 03", RECORD_DATA, 0x1000, {1, 2, 3}, 1},       // adjacent pairs, tab
-      {"1000 01-02..03", RECORD_DATA, 0x1000, {1, 2, 3}, 1},      // other characters skipped
-      {"1000 01 2 03", RECORD_DATA, 0x1000, {1}, 1},              // a single digit ends the data
+      {"1000\t0102 03", RECORD_DATA, 0x1000, {1, 2, 3}, 1},   // adjacent pairs, tab
+      {"1000 01-02..03", RECORD_DATA, 0x1000, {1, 2, 3}, 1},  // other characters skipped
+      {"1000 01 2 03", RECORD_DATA, 0x1000, {1}, 1},          // a single digit ends the data
       {"1000 ab cd\r", RECORD_DATA, 0x1000, {0xAB, 0xCD}, 1},
       {"A 01", RECORD_DATA, 0xA, {1}, 1},
-      {"1000", RECORD_IGNORED, 0, {}, 1},                         // no blank, no data
-      {"1000    ", RECORD_IGNORED, 0, {}, 1},                     // no data
-      {"1000X 01", RECORD_IGNORED, 0, {}, 1},                     // bad character in the address
-      {"123456789 01", RECORD_IGNORED, 0, {}, 1},                 // nine address digits
+      {"1000", RECORD_IGNORED, 0, {}, 1},          // no blank, no data
+      {"1000    ", RECORD_IGNORED, 0, {}, 1},      // no data
+      {"1000X 01", RECORD_IGNORED, 0, {}, 1},      // bad character in the address
+      {"123456789 01", RECORD_IGNORED, 0, {}, 1},  // nine address digits
       {"Bad line of text", RECORD_IGNORED, 0, {}, 1},
-      {"1000: 01", RECORD_IGNORED, 0, {}, 1},                     // ":" without a digit behind
+      {"1000: 01", RECORD_IGNORED, 0, {}, 1},  // ":" without a digit behind
   };
   for (const LineCase& c : cases) {
     ObjectRecord r;

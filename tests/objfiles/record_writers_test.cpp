@@ -73,11 +73,8 @@ TEST(RecordWriters, DumpAddressFieldIsNineColumns) {
     uint8_t width;
     const char* line;
   } cases[] = {
-      {1, "1000      01 02\n"},
-      {2, "01000     01 02\n"},
-      {3, "001000    01 02\n"},
-      {4, "0001000   01 02\n"},
-      {5, "00001000  01 02\n"},
+      {1, "1000      01 02\n"}, {2, "01000     01 02\n"}, {3, "001000    01 02\n"},
+      {4, "0001000   01 02\n"}, {5, "00001000  01 02\n"},
   };
   for (const auto& c : cases) {
     RecordWriter w{FORMAT_DUMP, c.width, 0};

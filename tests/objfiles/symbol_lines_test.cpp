@@ -64,8 +64,8 @@ TEST_F(SymbolLinesTest, DefaultModuleAndModuleLineForms) {
 }
 
 TEST_F(SymbolLinesTest, PairsAndValueForms) {
-  ASSERT_EQ(feed({" one 1000H two $1000 three 00001000", " four $$$1000h", "\tfive 1000",
-                  " six $12345678", " seven 123456789", " eight aBcDeF"}),
+  ASSERT_EQ(feed({" one 1000H two $1000 three 00001000", " four $$$1000h", "\tfive 1000", " six $12345678",
+                  " seven 123456789", " eight aBcDeF"}),
             1);
   EXPECT_EQ(collector.entered, (Entered{{"$$.one", 0x1000},
                                         {"$$.two", 0x1000},
@@ -78,14 +78,13 @@ TEST_F(SymbolLinesTest, PairsAndValueForms) {
 }
 
 TEST_F(SymbolLinesTest, OddNamesAndMissingValues) {
-  ASSERT_EQ(feed({" 123abc 10",          // leading digits are skipped
-                  " a_b.c$d#e 20",       // every name character
-                  " named_only",         // no value: nothing entered
-                  " x 30 y",             // a trailing name without value
-                  " z :40 w 50",         // a non-hex value ends the line
-                  " v 60\r",             // DOS line end
-                  " ",
-                  ""}),
+  ASSERT_EQ(feed({" 123abc 10",     // leading digits are skipped
+                  " a_b.c$d#e 20",  // every name character
+                  " named_only",    // no value: nothing entered
+                  " x 30 y",        // a trailing name without value
+                  " z :40 w 50",    // a non-hex value ends the line
+                  " v 60\r",        // DOS line end
+                  " ", ""}),
             1);
   EXPECT_EQ(collector.entered,
             (Entered{{"$$.abc", 0x10}, {"$$.a_b.c$d#e", 0x20}, {"$$.x", 0x30}, {"$$.v", 0x60}}));

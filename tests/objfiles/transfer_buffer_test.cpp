@@ -98,7 +98,7 @@ TEST_F(TransferBufferTest, ContiguousRecordsGatherIntoKilobyteBlocks) {
 TEST_F(TransferBufferTest, GapsStartAndEndRecordsCloseABlock) {
   data(0x1000, 16);
   data(0x1010, 16);
-  data(0x2000, 4);  // gap
+  data(0x2000, 4);                   // gap
   EXPECT_EQ(line("S9030400F8"), 1);  // end record with address
   EXPECT_TRUE(store.start_seen);
   EXPECT_EQ(store.start_address, 0x400u);
@@ -128,7 +128,7 @@ TEST_F(TransferBufferTest, ErrorsComeAfterTheGatheredDataIsWritten) {
   } cases[] = {
       {"S1061000010203E4", FORMAT_MOTOROLA, "Check sum error in object file.\n"},
       {"S3060100000011E7", FORMAT_MOTOROLA, "Illegal address in object file.\n"},
-      {"S30700FFFFFE1122C9", FORMAT_MOTOROLA, nullptr},  // FFFFFE and FFFFFF: fits
+      {"S30700FFFFFE1122C9", FORMAT_MOTOROLA, nullptr},                          // FFFFFE and FFFFFF: fits
       {"S70501000000F9", FORMAT_MOTOROLA, "Illegal address in object file.\n"},  // start above FFFFFF
       {"01000000 12", FORMAT_DUMP, "Illegal address in object file.\n"},
       {"0100:0200 01 02", FORMAT_DUMP, "Illegal record in object file.\n"},

@@ -17,14 +17,14 @@ TEST(EscapeSequences, DecodeToPcScanCodes) {
     const char* seq;
     uint8_t scan;
   } cases[] = {
-      {"[A", SCAN_UP},      {"[B", SCAN_DOWN},     {"[C", SCAN_RIGHT},   {"[D", SCAN_LEFT},
-      {"OA", SCAN_UP},      {"OD", SCAN_LEFT},     {"[2~", SCAN_INSERT}, {"[3~", SCAN_DELETE},
-      {"OP", 0x3B},         {"OQ", 0x3C},          {"OR", 0x3D},         {"OS", 0x3E},
-      {"[11~", 0x3B},       {"[15~", 0x3F},        {"[17~", 0x40},       {"[18~", 0x41},
-      {"[19~", 0x42},       {"[20~", 0x43},        {"[21~", 0x44},       {"[[A", 0x3B},
-      {"[[E", 0x3F},        {"[1;5A", SCAN_UP},    {"[1;2P", 0x3B},      {"[H", SCAN_HOME},
-      {"[4~", SCAN_END},    {"[16~", 0},           {"[23~", 0},          {"[Z", 0},
-      {"[", 0},             {"O", 0},              {"[99999999~", 0},    {"X", 0},
+      {"[A", SCAN_UP},   {"[B", SCAN_DOWN},  {"[C", SCAN_RIGHT},   {"[D", SCAN_LEFT},
+      {"OA", SCAN_UP},   {"OD", SCAN_LEFT},  {"[2~", SCAN_INSERT}, {"[3~", SCAN_DELETE},
+      {"OP", 0x3B},      {"OQ", 0x3C},       {"OR", 0x3D},         {"OS", 0x3E},
+      {"[11~", 0x3B},    {"[15~", 0x3F},     {"[17~", 0x40},       {"[18~", 0x41},
+      {"[19~", 0x42},    {"[20~", 0x43},     {"[21~", 0x44},       {"[[A", 0x3B},
+      {"[[E", 0x3F},     {"[1;5A", SCAN_UP}, {"[1;2P", 0x3B},      {"[H", SCAN_HOME},
+      {"[4~", SCAN_END}, {"[16~", 0},        {"[23~", 0},          {"[Z", 0},
+      {"[", 0},          {"O", 0},           {"[99999999~", 0},    {"X", 0},
       {"[[F", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_escape_sequence(c.seq), c.scan) << c.seq;
@@ -55,8 +55,12 @@ class ScriptedKeyboard : public ::testing::Test {
 };
 
 TEST_F(ScriptedKeyboard, LineEndsBecomeOneEnterAndZeroStartsAScanCode) {
-  feed(std::string("a\nb\r\nc\r\r\n", 9) + std::string("\0\x48" "d", 3));
-  EXPECT_EQ(drain(), std::string("a\rb\rc\r\r\0\x48" "d", 10));
+  feed(std::string("a\nb\r\nc\r\r\n", 9) + std::string("\0\x48"
+                                                       "d",
+                                                       3));
+  EXPECT_EQ(drain(), std::string("a\rb\rc\r\r\0\x48"
+                                 "d",
+                                 10));
   close(fds[1]);
   fds[1] = -1;
   EXPECT_FALSE(keyboard_wait(1000));

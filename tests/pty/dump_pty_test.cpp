@@ -60,7 +60,8 @@ TEST(DumpAtATerminal, SpacePausesEnterResumesEscEnds) {
   std::string resumed = kev.output().substr(paused.size());
   size_t next = resumed.find(dump_line_start(stopped_at + 0x10));
   std::string between = resumed.substr(0, next);
-  EXPECT_TRUE(between.find("SD:") == std::string::npos) << "lines between the pause and the resume: " << between;
+  EXPECT_TRUE(between.find("SD:") == std::string::npos)
+      << "lines between the pause and the resume: " << between;
 
   // ESC: the listing ends and the prompt is back.
   kev.send("\x1b");

@@ -120,20 +120,31 @@ TEST_F(EventTraceTest, FindsTheCycleAndDecidesWhetherItRan) {
       {"the next opcode fetch follows it: executed",
        {program_read(0x1000, 0x7000), program_read(0x1002, 0x7201), program_read(0x1004, 0x5280),
         program_read(0x1006, 0xD081, marked_hit(1)), program_read(0x1008, 0x4E71, MARK)},
-       1, 0x1004, true},
+       1,
+       0x1004,
+       true},
       {"prefetched behind a taken branch: not executed",
-       {program_read(0x100A, 0x60F8), program_read(0x100C, 0x4E71), program_read(0x1004, 0x5280, marked_hit(0)),
-        program_read(0x1006, 0xD081, MARK)},
-       0, 0x100C, false},
+       {program_read(0x100A, 0x60F8), program_read(0x100C, 0x4E71),
+        program_read(0x1004, 0x5280, marked_hit(0)), program_read(0x1006, 0xD081, MARK)},
+       0,
+       0x100C,
+       false},
       {"behind an instruction that does not branch: executed",
-       {program_read(0x1008, 0x4E71), program_read(0x100C, 0x4E71), program_read(0x2000, 0x5282, marked_hit(3))},
-       3, 0x100C, true},
+       {program_read(0x1008, 0x4E71), program_read(0x100C, 0x4E71),
+        program_read(0x2000, 0x5282, marked_hit(3))},
+       3,
+       0x100C,
+       true},
       {"a data cycle always counts as executed",
        {program_read(0x100A, 0x60F8), data_read(0x4000, 0x1234), program_read(0x1004, 0x5280, marked_hit(2))},
-       2, 0x4000, true},
+       2,
+       0x4000,
+       true},
       {"the trace ends right behind the cycle: executed",
        {program_read(0x100A, 0x60F8), program_read(0x100C, 0x4E71), Frame{marked_hit(0), 0x48, 0, 0}},
-       0, 0x100C, true},
+       0,
+       0x100C,
+       true},
   };
   for (const Case& c : cases) {
     trace = HandMadeTrace{};
@@ -148,7 +159,8 @@ TEST_F(EventTraceTest, FindsTheCycleAndDecidesWhetherItRan) {
 }
 
 TEST_F(EventTraceTest, TheStoppedPcMeansNotExecuted) {
-  frames(0, {program_read(0x1002, 0x7201), program_read(0x1004, 0x5280), program_read(0x1006, 0xD081, marked_hit(0))});
+  frames(0, {program_read(0x1002, 0x7201), program_read(0x1004, 0x5280),
+             program_read(0x1006, 0xD081, marked_hit(0))});
   set_reg(REG_PC, 0x1004);
   EventCycle cycle;
   ASSERT_TRUE(find_event_cycle(BREAK_CHANNEL0, cycle));
@@ -186,8 +198,8 @@ TEST_F(EventTraceTest, StaleFramesBeforeTheStartAreNotLookedAt) {
 
 TEST_F(EventTraceTest, SearchesAcrossTheWrapOfTheBuffer) {
   frames(EVENT_TRACE_FRAMES - 2,
-         {program_read(0x1000, 0x7000), program_read(0x1002, 0x7201), program_read(0x1004, 0x5280, marked_hit(2)),
-          program_read(0x1006, 0xD081, MARK)},
+         {program_read(0x1000, 0x7000), program_read(0x1002, 0x7201),
+          program_read(0x1004, 0x5280, marked_hit(2)), program_read(0x1006, 0xD081, MARK)},
          true);
   ASSERT_EQ(trace.pointer, 2);
   EventCycle cycle;
@@ -199,7 +211,8 @@ TEST_F(EventTraceTest, SearchesAcrossTheWrapOfTheBuffer) {
 TEST_F(EventTraceTest, BreakReportNamesTheEvent) {
   break_event("MAIN.LOOP", 0x100C, 0x100C, 0);
   break_event("MAIN.OTHER", 0x100C, 0x100C, 1);  // breaks on another channel
-  frames(0, {program_read(0x100A, 0x60F8), program_read(0x100C, 0x4E71), program_read(0x1004, 0x5280, marked_hit(0))});
+  frames(0, {program_read(0x100A, 0x60F8), program_read(0x100C, 0x4E71),
+             program_read(0x1004, 0x5280, marked_hit(0))});
   ASSERT_TRUE(start_run());
   ASSERT_TRUE(stop_run());
   trace.hits = 0x01;
@@ -212,7 +225,8 @@ TEST_F(EventTraceTest, BreakReportNamesTheEvent) {
 
 TEST_F(EventTraceTest, EventFoundByItsRangeAndOnbreakCommand) {
   break_event("IO.WINDOW", 0x3FF0, 0x40FF, 2);
-  frames(0, {program_read(0x3004, 0x30BC), data_read(0x4000, 0x1234), program_read(0x3008, 0x60FA, marked_hit(2))});
+  frames(0, {program_read(0x3004, 0x30BC), data_read(0x4000, 0x1234),
+             program_read(0x3008, 0x60FA, marked_hit(2))});
   run_engine_hooks.onbreak_command = [](const std::string& name, std::string& command) {
     if (name != "IO.WINDOW") return false;
     command = "REGISTER";

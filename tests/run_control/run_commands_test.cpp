@@ -137,8 +137,8 @@ TEST_F(RunTest, ContinueKeepsTraceAndCounters) {
     const char* line;
     int clears;
   } cases[] = {
-      {go_command, "GO", 1}, {go_command, "GO /CONTINUE", 0}, {go_command, "GO /C SP:1000", 0},
-      {go_command, "GO SP:1000", 1}, {step_command, "STEP", 1}, {step_command, "STEP /J", 1},
+      {go_command, "GO", 1},         {go_command, "GO /CONTINUE", 0}, {go_command, "GO /C SP:1000", 0},
+      {go_command, "GO SP:1000", 1}, {step_command, "STEP", 1},       {step_command, "STEP /J", 1},
   };
   for (const Case& c : cases) {
     int before = trace_clears;
@@ -266,14 +266,14 @@ TEST(StepFlowChange, WiderThanTheEventTest) {
     uint16_t opcode;
     bool step, event;
   } cases[] = {
-      {0x6000, true, false},  // BRA with a word displacement
-      {0x60FE, true, true},  {0x51C8, true, true},   // DBF
-      {0x4E40, true, true},  {0x4E4F, true, true},   {0x4E73, true, true}, {0x4E75, true, true},
-      {0x4E76, true, true},  {0x4E77, true, true},   {0x4E90, true, true}, {0x4ED7, true, true},
-      {0x4EB9, true, false},  // JSR abs.L
-      {0x4EF8, true, false},  // JMP abs.W
-      {0x4E71, false, false}, {0x4E74, false, false}, {0x5280, false, false}, {0x50C0, false, false},
-      {0x4E8F, false, false},
+      {0x6000, true, false},                         // BRA with a word displacement
+      {0x60FE, true, true},   {0x51C8, true, true},  // DBF
+      {0x4E40, true, true},   {0x4E4F, true, true},   {0x4E73, true, true},
+      {0x4E75, true, true},   {0x4E76, true, true},   {0x4E77, true, true},
+      {0x4E90, true, true},   {0x4ED7, true, true},   {0x4EB9, true, false},  // JSR abs.L
+      {0x4EF8, true, false},                                                  // JMP abs.W
+      {0x4E71, false, false}, {0x4E74, false, false}, {0x5280, false, false},
+      {0x50C0, false, false}, {0x4E8F, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_flow_change_for_step(c.opcode), c.step) << std::hex << c.opcode;

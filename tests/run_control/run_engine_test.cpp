@@ -5,13 +5,13 @@
 #include "commands/control/run_commands.h"
 #include "platform/port_backend.h"
 #include "shell/errors.h"
+#include "symbols/symbol_entry.h"
+#include "symbols/symbol_table.h"
 #include "target/board.h"
 #include "target/break_report.h"
 #include "target/memory_map.h"
 #include "target/run_engine.h"
 #include "target/target_access.h"
-#include "symbols/symbol_entry.h"
-#include "symbols/symbol_table.h"
 #include "tests/run_control/run_fixture.h"
 
 namespace {

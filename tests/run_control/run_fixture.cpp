@@ -58,7 +58,8 @@ int16_t RunTest::poll(std::string& command, std::string& report) { return poll_b
 
 void RunTest::put_words(uint32_t address, std::initializer_list<uint16_t> words) {
   std::vector<uint16_t> w(words);
-  ASSERT_EQ(write_memory(SPACE_SP, address, static_cast<uint32_t>(w.size()), 2, w.data(), true, false), w.size());
+  ASSERT_EQ(write_memory(SPACE_SP, address, static_cast<uint32_t>(w.size()), 2, w.data(), true, false),
+            w.size());
 }
 
 uint32_t RunTest::reg(uint8_t id) {

@@ -9,11 +9,11 @@
 #include <string>
 
 // Program addresses (see run_fixture.cpp for the code).
-constexpr uint32_t COUNT_LOOP = 0x1000;   // moveq, moveq, then addq/add/nop/bra.s back to 1004
-constexpr uint32_t USER_LOOP = 0x2000;    // addq.l #1,d2; bra.s
-constexpr uint32_t WRITE_LOOP = 0x3000;   // writes the page at 004000 for ever
-constexpr uint32_t GUARD_READ = 0x3100;   // reads the page at 005000
-constexpr uint32_t DOUBLE_FAULT = 0x3200; // odd supervisor stack, then TRAP #0
+constexpr uint32_t COUNT_LOOP = 0x1000;    // moveq, moveq, then addq/add/nop/bra.s back to 1004
+constexpr uint32_t USER_LOOP = 0x2000;     // addq.l #1,d2; bra.s
+constexpr uint32_t WRITE_LOOP = 0x3000;    // writes the page at 004000 for ever
+constexpr uint32_t GUARD_READ = 0x3100;    // reads the page at 005000
+constexpr uint32_t DOUBLE_FAULT = 0x3200;  // odd supervisor stack, then TRAP #0
 constexpr uint32_t WRITE_PAGE = 0x4000;
 constexpr uint32_t GUARD_PAGE = 0x5000;
 

@@ -24,7 +24,6 @@ class BoardEnvironment : public ::testing::Environment {
   }
 };
 
-::testing::Environment* const board_environment =
-    ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
+::testing::Environment* const board_environment = ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
 
 }  // namespace

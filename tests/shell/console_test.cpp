@@ -34,8 +34,7 @@ TEST_F(ConsoleTest, EchoModesDecideWhatIsShownAndWhatIsLogged) {
     bool shown;
     bool logged;
   } cases[] = {
-      {ECHO_ON, true, true}, {ECHO_OFF, true, true}, {ECHO_KILL, false, false},
-      {ECHO_LOG, false, true}};
+      {ECHO_ON, true, true}, {ECHO_OFF, true, true}, {ECHO_KILL, false, false}, {ECHO_LOG, false, true}};
   for (const auto& c : cases) {
     open_log();
     shell.echo_mode = c.mode;
@@ -106,7 +105,9 @@ TEST_F(ConsoleTest, ConsoleIoDispatchesByOperation) {
   EXPECT_EQ(console_io(CONSOLE_PUT_CHAR, text), 1);
   EXPECT_EQ(console_io(9, text), 0);
   EXPECT_EQ(take_screen(), "xyx");
-  type("hi\r" "z");
+  type(
+      "hi\r"
+      "z");
   char line[INPUT_LINE_MAX + 1];
   EXPECT_EQ(console_io(CONSOLE_READ_LINE, line), 1);
   EXPECT_STREQ(line, "hi");

@@ -149,10 +149,10 @@ TEST_F(ErrorTest, HostErrorsAndMessages) {
     const char* text;
   } cases[] = {
       {2, "KEV : Command parameter error.\n"}, {3, "KEV : Command error.\n"},
-      {4, "KEV : File open error.\n"},          {5, "KEV : File close error.\n"},
-      {6, "KEV : File read error.\n"},          {7, "KEV : File write error.\n"},
-      {8, "KEV : Not enough memory error.\n"},  {9, "KEV : Help not found error.\n"},
-      {10, "KEV : Macro not found error.\n"},   {11, "KEV : Size Over error.\n"},
+      {4, "KEV : File open error.\n"},         {5, "KEV : File close error.\n"},
+      {6, "KEV : File read error.\n"},         {7, "KEV : File write error.\n"},
+      {8, "KEV : Not enough memory error.\n"}, {9, "KEV : Help not found error.\n"},
+      {10, "KEV : Macro not found error.\n"},  {11, "KEV : Size Over error.\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host_error(HERR_TAG, c.kind), 1);

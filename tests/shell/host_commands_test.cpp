@@ -18,8 +18,7 @@ TEST_F(HostCommandTest, EchoSetsAndShowsTheMode) {
   const struct {
     const char* line;
     int16_t mode;
-  } cases[] = {{"ECHO off", ECHO_OFF}, {"EC KILL", ECHO_KILL}, {"echo Log", ECHO_LOG},
-               {"ECHO ON", ECHO_ON}};
+  } cases[] = {{"ECHO off", ECHO_OFF}, {"EC KILL", ECHO_KILL}, {"echo Log", ECHO_LOG}, {"ECHO ON", ECHO_ON}};
   for (const auto& c : cases) {
     run(c.line);
     EXPECT_EQ(shell.echo_mode, c.mode) << c.line;
@@ -172,8 +171,8 @@ KevOptions parse(std::vector<const char*> args, bool* ok, const char* env = null
 
 TEST(Options, AreParsedBeforeTheBatchFile) {
   bool ok = false;
-  KevOptions o = parse({"--board=isa", "--cpu=68010", "--emulation-memory=256", "--target=t.txt",
-                        "--ems=64", "--pace=fast", "job.cmd"},
+  KevOptions o = parse({"--board=isa", "--cpu=68010", "--emulation-memory=256", "--target=t.txt", "--ems=64",
+                        "--pace=fast", "job.cmd"},
                        &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(o.board, BOARD_ISA);
@@ -197,11 +196,21 @@ TEST(Options, AreParsedBeforeTheBatchFile) {
 
 TEST(Options, BadOnesAreRefused) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--bogus"},           {"--board=pci"},         {"--cpu=68020"},
-      {"--emulation-memory=513"}, {"--emulation-memory=3"}, {"--emulation-memory=-4"},
-      {"--emulation-memory=1k"},  {"--ems=99999"},          {"--pace=slow"},
-      {"--target="},         {"--board"},             {"--help=yes"},
-      {"a.cmd", "b.cmd"},    {"a.cmd", "--cpu=68010"}, {"-x"},
+      {"--bogus"},
+      {"--board=pci"},
+      {"--cpu=68020"},
+      {"--emulation-memory=513"},
+      {"--emulation-memory=3"},
+      {"--emulation-memory=-4"},
+      {"--emulation-memory=1k"},
+      {"--ems=99999"},
+      {"--pace=slow"},
+      {"--target="},
+      {"--board"},
+      {"--help=yes"},
+      {"a.cmd", "b.cmd"},
+      {"a.cmd", "--cpu=68010"},
+      {"-x"},
   };
   for (const auto& args : bad) {
     bool ok = true;

@@ -128,13 +128,19 @@ TEST_F(LineEditorTest, PromptShowsTheNameAndTypedKeysAreEchoed) {
 }
 
 TEST_F(LineEditorTest, EscDropsTheLineCtrlZQuits) {
-  std::string out = session("D 1\x1b" "D 2\r\x1a" "D 3\r");
+  std::string out = session(
+      "D 1\x1b"
+      "D 2\r\x1a"
+      "D 3\r");
   EXPECT_EQ(executed, (std::vector<std::string>{"D 2"})) << out;
   EXPECT_TRUE(shell.quit_flag);
 }
 
 TEST_F(LineEditorTest, ReadInputLineEditsAndKeepsItsOwnHistory) {
-  type("abc\bd\r" "\x05\r" "x\x1b");
+  type(
+      "abc\bd\r"
+      "\x05\r"
+      "x\x1b");
   std::string answer;
   EXPECT_EQ(read_input_line(answer), 1);
   EXPECT_EQ(answer, "abd");

@@ -53,8 +53,7 @@ class MainLoopTest : public ShellTest {
   }
   // Runs main-loop turns until the keyboard level is reached again.
   void run_levels() {
-    for (int i = 0; i < 1000 && (sources.current > 0 || multi_command.active || shell.pending_key);
-         ++i) {
+    for (int i = 0; i < 1000 && (sources.current > 0 || multi_command.active || shell.pending_key); ++i) {
       run_main_loop_turn();
     }
   }
@@ -99,7 +98,7 @@ TEST_F(MainLoopTest, OutputOfAFailedCommandIsDiscarded) {
 }
 
 TEST_F(MainLoopTest, HostCommandsGetArgumentTextOrWords) {
-  install_host_handler(HOST_KEY, recording_host);       // a text command
+  install_host_handler(HOST_KEY, recording_host);  // a text command
   install_host_handler(HOST_LABEL, recording_host);
   run("KEY   1 = \"DUMP 100\"\x1a");
   run("  :again");
@@ -298,9 +297,13 @@ TEST_F(MainLoopTest, MacroParametersAreReplacedOutsideQuotes) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"%1%2", "AB"},          {"%10X", "X"},        {"'%1' \"%2\"", "'%1' \"%2\""},
-      {"% %0 %11 %01 %A", "% %0 %11 %01 %A"},        {"x%2y%1", "xByA"},
-      {"%3end", "end"},        {"100%", "100%"},
+      {"%1%2", "AB"},
+      {"%10X", "X"},
+      {"'%1' \"%2\"", "'%1' \"%2\""},
+      {"% %0 %11 %01 %A", "% %0 %11 %01 %A"},
+      {"x%2y%1", "xByA"},
+      {"%3end", "end"},
+      {"100%", "100%"},
   };
   for (const auto& c : cases) {
     std::string line = c.in;
@@ -327,8 +330,7 @@ TEST_F(MainLoopTest, MacroLevelRunsItsBodyWithArguments) {
   run_levels();
   ASSERT_EQ(dump_calls.size(), 2u);
   EXPECT_EQ(dump_calls[1], (std::vector<std::string>{"DUMP", "200", "100"}));
-  EXPECT_EQ(take_screen(),
-            "DUMP 100\ndump output\nDUMP 200,100\ndump output\n\nMacro SHOW completed.\n");
+  EXPECT_EQ(take_screen(), "DUMP 100\ndump output\nDUMP 200,100\ndump output\n\nMacro SHOW completed.\n");
 }
 
 TEST_F(MainLoopTest, VariableWordsAreReplacedBeforeDispatch) {
@@ -354,9 +356,14 @@ TEST_F(MainLoopTest, EchoModeLinesAreRecognisedByTheirFirstWords) {
   const struct {
     const char* line;
     int mode;
-  } cases[] = {{"ECHO OFF", ECHO_OFF}, {"  echo  kill", ECHO_KILL}, {"Echo log", ECHO_LOG},
-               {"ECHO ON", -1},        {"ECHO", -1},                {"ECHOOFF", -1},
-               {"ECHO OFFX", ECHO_OFF}, {"EC OFF", -1}};
+  } cases[] = {{"ECHO OFF", ECHO_OFF},
+               {"  echo  kill", ECHO_KILL},
+               {"Echo log", ECHO_LOG},
+               {"ECHO ON", -1},
+               {"ECHO", -1},
+               {"ECHOOFF", -1},
+               {"ECHO OFFX", ECHO_OFF},
+               {"EC OFF", -1}};
   for (const auto& c : cases) EXPECT_EQ(echo_mode_line(c.line), c.mode) << c.line;
 }
 

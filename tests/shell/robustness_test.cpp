@@ -11,8 +11,8 @@
 #include "shell/keys.h"
 #include "shell/levels.h"
 #include "shell/line_editor.h"
-#include "shell_fixture.h"
 #include "shell/tokenizer.h"
+#include "shell_fixture.h"
 
 namespace {
 

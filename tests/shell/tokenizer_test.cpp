@@ -63,8 +63,8 @@ TEST(SplitCommandWords, NeverWritesPastTheWordBuffer) {
   std::array<char, WORD_BUFFER_SIZE + 16> guarded;
   guarded.fill('#');
   std::array<char*, MAX_COMMAND_WORDS + 1> words{};
-  int16_t n = split_command_words(line.c_str(), words.data(), MAX_COMMAND_WORDS, guarded.data(),
-                                  WORD_BUFFER_SIZE);
+  int16_t n =
+      split_command_words(line.c_str(), words.data(), MAX_COMMAND_WORDS, guarded.data(), WORD_BUFFER_SIZE);
   EXPECT_EQ(n, 32);
   for (size_t i = WORD_BUFFER_SIZE; i < guarded.size(); ++i) ASSERT_EQ(guarded[i], '#');
 
@@ -126,12 +126,9 @@ TEST(CopyQuoted, FollowsTheQuoteRules) {
     const char* out;
     const char* rest;
   } cases[] = {
-      {"\"a b\" c", "a b", " c"},
-      {"  \"x\"\"y\"z", "x\"y", "z"},
-      {"\"open", "open", ""},
-      {"'a b' c", "'a b'", " c"},
-      {"'it''s'x", "'it's'", "x"},
-      {"plain \"dq\" 'sq \"k\"' end", "plain dq 'sq \"k\"' end", ""},
+      {"\"a b\" c", "a b", " c"},       {"  \"x\"\"y\"z", "x\"y", "z"},
+      {"\"open", "open", ""},           {"'a b' c", "'a b'", " c"},
+      {"'it''s'x", "'it's'", "x"},      {"plain \"dq\" 'sq \"k\"' end", "plain dq 'sq \"k\"' end", ""},
       {"x 'a''b' y", "x 'a''b' y", ""},
   };
   for (const auto& c : cases) {

@@ -22,8 +22,7 @@ class AnalysisOnBoard : public ::testing::Test {
 
   // MOVEQ #0,D0; loop: ADDQ.L #1,D0; CMPI.L #3,D0; BNE.S loop; NOP; BRA.S *
   void load_program() {
-    ASSERT_EQ(host.write_words(6, 0x400, {0x7000, 0x5280, 0x0C80, 0x0000, 0x0003, 0x66F6,
-                                          0x4E71, 0x60FE}),
+    ASSERT_EQ(host.write_words(6, 0x400, {0x7000, 0x5280, 0x0C80, 0x0000, 0x0003, 0x66F6, 0x4E71, 0x60FE}),
               0);
     ASSERT_TRUE(host.write_register(31, 0x2700));
     ASSERT_TRUE(host.write_register(18, 0x8000));

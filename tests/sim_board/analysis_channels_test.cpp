@@ -46,7 +46,7 @@ TEST_F(AnalysisChannels, BreakOnAddressEventSetsHitBitsAndEventTrace) {
   const EvFrame hit = evtrace_frame(4);
   EXPECT_EQ(hit.address, 0x001008u);
   EXPECT_EQ(hit.data, 0x4E75);
-  EXPECT_EQ(hit.status, 0x08 | 6);  // read, SP
+  EXPECT_EQ(hit.status, 0x08 | 6);        // read, SP
   EXPECT_EQ(evtrace_frame(6).status, 5);  // write, SD, word
 
   uint32_t address = 0;
@@ -81,7 +81,11 @@ TEST_F(AnalysisChannels, DataRangeOnByteAndWordCycles) {
   word_ev.data_high = 0x1240;
   program_channel(1, word_ev, USE_BREAK);
 
-  const struct { const char* what; uint8_t (*cycle)(); uint8_t channels; } cases[] = {
+  const struct {
+    const char* what;
+    uint8_t (*cycle)();
+    uint8_t channels;
+  } cases[] = {
       {"byte write in range, odd", [] { return write_byte(0x002001, 0x45); }, 0x01},
       {"byte write in range, even", [] { return write_byte(0x002002, 0x4F); }, 0x01},
       {"byte write above range", [] { return write_byte(0x002001, 0x50); }, 0x00},
@@ -167,7 +171,10 @@ TEST_F(AnalysisChannels, MaskedAddress) {
   Event page_digit = at(0x030010);
   page_digit.dontcare = 0x20;  // X30010
   program_channel(1, page_digit, USE_BREAK);
-  const struct { uint32_t address; uint8_t channels; } cases[] = {
+  const struct {
+    uint32_t address;
+    uint8_t channels;
+  } cases[] = {
       {0x001204, 0x01}, {0x001214, 0x01}, {0x0012F4, 0x01}, {0x001304, 0x00},
       {0x011204, 0x00}, {0x001206, 0x00}, {0x030010, 0x02}, {0xF30010, 0x02},
       {0x130010, 0x02}, {0x040010, 0x00}, {0x030012, 0x00},
@@ -191,20 +198,25 @@ TEST_F(AnalysisChannels, StatusAndFunctionCodeQualifiers) {
   Event prog = at(0x007000);
   prog.fc = FC_P;
   program_channel(2, prog, USE_BREAK);
-  const struct { uint32_t address; uint8_t fc; uint8_t kind; uint8_t channels; } cases[] = {
-      {0x007000, 1, CYCLE_READ, 0x01},  {0x007000, 1, CYCLE_WRITE, 0x00},
-      {0x007000, 5, CYCLE_READ, 0x00},  {0x007000, 2, CYCLE_READ, 0x04},
-      {0x007000, 6, CYCLE_READ, 0x04},  {0x007000, 1, CYCLE_RMW_READ, 0x01},
-      {0x007000, 1, CYCLE_RMW_WRITE, 0x00},
-      {0xFFFFF6, 7, CYCLE_READ, 0x02},  {0xFFFFF6, 5, CYCLE_READ, 0x00},
+  const struct {
+    uint32_t address;
+    uint8_t fc;
+    uint8_t kind;
+    uint8_t channels;
+  } cases[] = {
+      {0x007000, 1, CYCLE_READ, 0x01},      {0x007000, 1, CYCLE_WRITE, 0x00},
+      {0x007000, 5, CYCLE_READ, 0x00},      {0x007000, 2, CYCLE_READ, 0x04},
+      {0x007000, 6, CYCLE_READ, 0x04},      {0x007000, 1, CYCLE_RMW_READ, 0x01},
+      {0x007000, 1, CYCLE_RMW_WRITE, 0x00}, {0xFFFFF6, 7, CYCLE_READ, 0x02},
+      {0xFFFFF6, 5, CYCLE_READ, 0x00},
   };
   for (const auto& c : cases) {
     run_start();
     BoardCycle cyc{c.address, 0, c.fc, c.kind, LANE_WORD, 0};
     analysis_cycle(cyc, g_now += 4);
     run_stop();
-    EXPECT_EQ(emustat() & 0x0F, c.channels) << std::hex << c.address << " fc " << int(c.fc)
-                                             << " kind " << int(c.kind);
+    EXPECT_EQ(emustat() & 0x0F, c.channels)
+        << std::hex << c.address << " fc " << int(c.fc) << " kind " << int(c.kind);
   }
 }
 
@@ -295,9 +307,13 @@ TEST_F(AnalysisChannels, ExternalInputConditions) {
   // HI 5, LO 1, PE 2, NE 0xA in 0x116; channel 0 stops ignoring the input.
   program_channel(0, at(0x00A000), USE_BREAK);
   analysis_out(0x13E, 0x0E);
-  const struct { uint8_t mode; bool before, level; uint8_t hits; } cases[] = {
-      {0x05, false, true, 0x01}, {0x05, true, false, 0x00}, {0x01, false, false, 0x01},
-      {0x01, true, true, 0x00},  {0x02, false, true, 0x01}, {0x02, true, true, 0x00},
+  const struct {
+    uint8_t mode;
+    bool before, level;
+    uint8_t hits;
+  } cases[] = {
+      {0x05, false, true, 0x01}, {0x05, true, false, 0x00},  {0x01, false, false, 0x01},
+      {0x01, true, true, 0x00},  {0x02, false, true, 0x01},  {0x02, true, true, 0x00},
       {0x0A, true, false, 0x01}, {0x0A, false, false, 0x00},
   };
   for (const auto& c : cases) {
@@ -321,11 +337,17 @@ TEST_F(AnalysisChannels, RandomPortTrafficThenTheUnitsStillWork) {
   for (unsigned i = 0; i < 200000; ++i) {
     const uint16_t port = static_cast<uint16_t>(0x110 + next() % 0xC0);
     if (!analysis_owns_port(port)) continue;
-    if (next() & 1) analysis_out(port, static_cast<uint8_t>(next()));
-    else (void)analysis_in(port);
+    if (next() & 1)
+      analysis_out(port, static_cast<uint8_t>(next()));
+    else
+      (void)analysis_in(port);
     if ((i & 15) == 0) {
-      BoardCycle c{next() & 0xFFFFFF, static_cast<uint16_t>(next()), static_cast<uint8_t>(next() & 7),
-                   static_cast<uint8_t>(next() & 3), static_cast<uint8_t>(next() & 3), 0};
+      BoardCycle c{next() & 0xFFFFFF,
+                   static_cast<uint16_t>(next()),
+                   static_cast<uint8_t>(next() & 7),
+                   static_cast<uint8_t>(next() & 3),
+                   static_cast<uint8_t>(next() & 3),
+                   0};
       analysis_cycle(c, g_now += 4);
     }
   }

@@ -25,7 +25,8 @@ constexpr uint8_t kSelect[4] = {0xFE, 0xFD, 0xFB, 0xF7};
 
 bool status_accepts(uint8_t status, bool read) {
   switch (status) {
-    case ST_MR: case ST_IA: return read;
+    case ST_MR:
+    case ST_IA: return read;
     case ST_MW: return !read;
     default: return true;
   }
@@ -83,19 +84,39 @@ void set_use_enable(unsigned n, Use use, bool on) {
     shadow = static_cast<uint8_t>(on ? (shadow | mask) : (shadow & ~mask));
   };
   switch (use) {
-    case USE_BREAK: bit(g_shadow.brk, 1u << n); out(0x115, g_shadow.brk); break;
-    case USE_HIST_START: bit(g_shadow.trqual, 1u << n); out(0x186, g_shadow.trqual); break;
+    case USE_BREAK:
+      bit(g_shadow.brk, 1u << n);
+      out(0x115, g_shadow.brk);
+      break;
+    case USE_HIST_START:
+      bit(g_shadow.trqual, 1u << n);
+      out(0x186, g_shadow.trqual);
+      break;
     case USE_HIST_END:
-      if (n < 3) { bit(g_shadow.trqual, 0x20u << n); out(0x186, g_shadow.trqual); }
-      else { bit(g_shadow.trctl, 0x01); out(0x187, g_shadow.trctl); }
+      if (n < 3) {
+        bit(g_shadow.trqual, 0x20u << n);
+        out(0x186, g_shadow.trqual);
+      } else {
+        bit(g_shadow.trctl, 0x01);
+        out(0x187, g_shadow.trctl);
+      }
       break;
     case USE_PERF_START:
-      bit(g_shadow.perf_se, 1u << (2 * n)); out(0x1B4, g_shadow.perf_se);
-      bit(g_shadow.perf_alt, 1u << n); out(0x1B7, g_shadow.perf_alt);
-      out(0x1B5, 0); out(0x1B6, 0);
+      bit(g_shadow.perf_se, 1u << (2 * n));
+      out(0x1B4, g_shadow.perf_se);
+      bit(g_shadow.perf_alt, 1u << n);
+      out(0x1B7, g_shadow.perf_alt);
+      out(0x1B5, 0);
+      out(0x1B6, 0);
       break;
-    case USE_PERF_END: bit(g_shadow.perf_se, 2u << (2 * n)); out(0x1B4, g_shadow.perf_se); break;
-    case USE_TRIGGER: bit(g_shadow.trig, 1u << n); out(0x117, g_shadow.trig); break;
+    case USE_PERF_END:
+      bit(g_shadow.perf_se, 2u << (2 * n));
+      out(0x1B4, g_shadow.perf_se);
+      break;
+    case USE_TRIGGER:
+      bit(g_shadow.trig, 1u << n);
+      out(0x117, g_shadow.trig);
+      break;
     case USE_SEQUENCE: break;
   }
 }
@@ -282,9 +303,12 @@ TraceRecord trace_read(const TraceState& st, unsigned n) {
   r.byte = (status & 0x30) != 0;
   r.address = static_cast<uint32_t>(a0 | (a1 << 8) | (a2 << 16));
   r.address = (status & 0x10) ? (r.address | 1) : (r.address & ~1u);
-  if (status & 0x10) r.data = in(0x185);
-  else if (status & 0x20) r.data = in(0x186);
-  else r.data = static_cast<uint16_t>(in(0x185) | (in(0x186) << 8));
+  if (status & 0x10)
+    r.data = in(0x185);
+  else if (status & 0x20)
+    r.data = in(0x186);
+  else
+    r.data = static_cast<uint16_t>(in(0x185) | (in(0x186) << 8));
   r.flags = in(0x188);
   return r;
 }
@@ -328,9 +352,16 @@ bool event_search(uint8_t hit_bits, uint32_t* address, int* channel) {
   const unsigned frames = wrapped ? 2048 : p;
   unsigned passed = 0;
   uint16_t idx = static_cast<uint16_t>((p - 1) & 0x7FF);
-  while (passed < frames && !(evtrace_frame(idx).flags & 0x10)) { idx = (idx - 1) & 0x7FF; ++passed; }
+  while (passed < frames && !(evtrace_frame(idx).flags & 0x10)) {
+    idx = (idx - 1) & 0x7FF;
+    ++passed;
+  }
   unsigned run = 0;
-  while (passed < frames && (evtrace_frame(idx).flags & 0x10)) { idx = (idx - 1) & 0x7FF; ++passed; ++run; }
+  while (passed < frames && (evtrace_frame(idx).flags & 0x10)) {
+    idx = (idx - 1) & 0x7FF;
+    ++passed;
+    ++run;
+  }
   const uint16_t oldest = static_cast<uint16_t>((idx + 1) & 0x7FF);
   bool found = false;
   for (unsigned j = 0; j < run && !found; ++j) {
@@ -383,10 +414,16 @@ double perf_elapsed(unsigned timer) {
            w2 = static_cast<uint16_t>(~c[2]);
   if (c[1] == 1) w2 = static_cast<uint16_t>(w2 - 1);
   if (w0 == 0xFFFE) w1 = static_cast<uint16_t>(w1 - 1);
-  if (w0 < w1) { w0 = static_cast<uint16_t>(w0 + 0x10000u - w1); w1 = static_cast<uint16_t>(w1 - 1); }
-  else w0 = static_cast<uint16_t>(w0 - w1);
-  if (w1 < w2) { w1 = static_cast<uint16_t>(w1 + 0x10000u - w2); w2 = static_cast<uint16_t>(w2 - 1); }
-  else w1 = static_cast<uint16_t>(w1 - w2);
+  if (w0 < w1) {
+    w0 = static_cast<uint16_t>(w0 + 0x10000u - w1);
+    w1 = static_cast<uint16_t>(w1 - 1);
+  } else
+    w0 = static_cast<uint16_t>(w0 - w1);
+  if (w1 < w2) {
+    w1 = static_cast<uint16_t>(w1 + 0x10000u - w2);
+    w2 = static_cast<uint16_t>(w2 - 1);
+  } else
+    w1 = static_cast<uint16_t>(w1 - w2);
   return w0 + w1 * 65536.0 + w2 * 4294967296.0;
 }
 
@@ -479,15 +516,20 @@ uint8_t cycle(uint32_t address, uint16_t data, uint8_t fc, uint8_t kind, uint8_t
 }
 }  // namespace
 
-uint8_t read_word(uint32_t a, uint16_t d, uint8_t fc, bool op) { return cycle(a, d, fc, CYCLE_READ, LANE_WORD, op); }
-uint8_t write_word(uint32_t a, uint16_t d, uint8_t fc) { return cycle(a, d, fc, CYCLE_WRITE, LANE_WORD, false); }
+uint8_t read_word(uint32_t a, uint16_t d, uint8_t fc, bool op) {
+  return cycle(a, d, fc, CYCLE_READ, LANE_WORD, op);
+}
+uint8_t write_word(uint32_t a, uint16_t d, uint8_t fc) {
+  return cycle(a, d, fc, CYCLE_WRITE, LANE_WORD, false);
+}
 uint8_t read_byte(uint32_t a, uint8_t v, uint8_t fc) {
   // The memory drives the whole word; only the addressed half is the byte.
   const uint16_t d = (a & 1) ? static_cast<uint16_t>(0xA500 | v) : static_cast<uint16_t>((v << 8) | 0x5A);
   return cycle(a, d, fc, CYCLE_READ, (a & 1) ? LANE_LOWER : LANE_UPPER, false);
 }
 uint8_t write_byte(uint32_t a, uint8_t v, uint8_t fc) {
-  return cycle(a, static_cast<uint16_t>(v * 0x101), fc, CYCLE_WRITE, (a & 1) ? LANE_LOWER : LANE_UPPER, false);
+  return cycle(a, static_cast<uint16_t>(v * 0x101), fc, CYCLE_WRITE, (a & 1) ? LANE_LOWER : LANE_UPPER,
+               false);
 }
 void idle(uint64_t clocks) { g_now += clocks; }
 

@@ -16,8 +16,8 @@ class AnalysisPerf : public ::testing::Test {
 constexpr uint64_t kClocksPerUs = CLOCK_HZ / 1000000;
 
 TEST_F(AnalysisPerf, TotalTimerGivesTheSimulatedMicroseconds) {
-  const uint64_t times[] = {0,     1,      1000,   65533,  65534,    65535,     65536,
-                            131069, 131070, 200000, 4294836225ull / 2, 3723500000ull};
+  const uint64_t times[] = {
+      0, 1, 1000, 65533, 65534, 65535, 65536, 131069, 131070, 200000, 4294836225ull / 2, 3723500000ull};
   for (uint64_t us : times) {
     perf_restart();
     run_start();

@@ -19,8 +19,10 @@ TEST(AnalysisPit, Mode2CountsDownToOneAndReloads) {
   PitCounter c = loaded(pit, 0, 3);
   pit_strobe(c);
   EXPECT_EQ(pit_count(c), 3);
-  const struct { uint16_t count; uint64_t falling, rising; } steps[] = {
-      {2, 0, 0}, {1, 1, 0}, {3, 0, 1}, {2, 0, 0}, {1, 1, 0}, {3, 0, 1}};
+  const struct {
+    uint16_t count;
+    uint64_t falling, rising;
+  } steps[] = {{2, 0, 0}, {1, 1, 0}, {3, 0, 1}, {2, 0, 0}, {1, 1, 0}, {3, 0, 1}};
   for (const auto& s : steps) {
     const PitEdges e = pit_clock(c, 1);
     EXPECT_EQ(pit_count(c), s.count);

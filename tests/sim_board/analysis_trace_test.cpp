@@ -24,7 +24,9 @@ class AnalysisTrace : public ::testing::Test {
   static void set_freeze(bool on) { set_trctl(0x10, on); }
   static void set_history_break(bool on) { set_emuctl_bit(0x80, on); }
   // Data words numbered by cycle, so a frame tells which cycle wrote it.
-  static uint8_t numbered(unsigned i) { return read_word(0x010000 + 2 * (i & 0x7FF), static_cast<uint16_t>(i), 5); }
+  static uint8_t numbered(unsigned i) {
+    return read_word(0x010000 + 2 * (i & 0x7FF), static_cast<uint16_t>(i), 5);
+  }
   static uint16_t newest_data(unsigned n) {
     TraceState st = trace_open();
     const uint16_t d = trace_read(st, n).data;
@@ -85,9 +87,15 @@ TEST_F(AnalysisTrace, FrameFormatOfEachCycleKind) {
   run_stop();
   TraceState st = trace_open();
   ASSERT_EQ(st.count, 4u);
-  const struct { uint8_t fc, type; bool byte; uint32_t address; uint16_t data; } want[] = {
-      {7, 1, true, 0xFFFFF5, 0x19}, {5, 2, true, 0x005002, 0x00},
-      {1, 0, true, 0x005000, 0xCD}, {1, 0, true, 0x005001, 0xAB}};
+  const struct {
+    uint8_t fc, type;
+    bool byte;
+    uint32_t address;
+    uint16_t data;
+  } want[] = {{7, 1, true, 0xFFFFF5, 0x19},
+              {5, 2, true, 0x005002, 0x00},
+              {1, 0, true, 0x005000, 0xCD},
+              {1, 0, true, 0x005001, 0xAB}};
   for (unsigned n = 1; n <= 4; ++n) {
     const TraceRecord r = trace_read(st, n);
     EXPECT_EQ(r.fc, want[n - 1].fc) << n;
@@ -100,11 +108,20 @@ TEST_F(AnalysisTrace, FrameFormatOfEachCycleKind) {
 }
 
 TEST_F(AnalysisTrace, PointerAndWrapFlags) {
-  const struct { unsigned frames; uint16_t pointer; bool w5, w6, full; unsigned count; } cases[] = {
-      {0, 2, false, false, false, 0},        {5, 7, false, false, false, 5},
-      {8189, 0x1FFF, false, false, false, 8189}, {8190, 0, true, false, false, 8190},
-      {8191, 1, true, false, false, 8191},   {8192, 2, true, true, true, 8191},
-      {8197, 7, true, true, true, 8191},     {3 * 8192 + 1, 3, true, true, true, 8191},
+  const struct {
+    unsigned frames;
+    uint16_t pointer;
+    bool w5, w6, full;
+    unsigned count;
+  } cases[] = {
+      {0, 2, false, false, false, 0},
+      {5, 7, false, false, false, 5},
+      {8189, 0x1FFF, false, false, false, 8189},
+      {8190, 0, true, false, false, 8190},
+      {8191, 1, true, false, false, 8191},
+      {8192, 2, true, true, true, 8191},
+      {8197, 7, true, true, true, 8191},
+      {3 * 8192 + 1, 3, true, true, true, 8191},
   };
   for (const auto& c : cases) {
     trace_clear();

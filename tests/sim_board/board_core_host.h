@@ -137,16 +137,15 @@ struct Host {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
   }
   static uint32_t get32(const std::vector<uint8_t>& v, size_t at) {
-    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 |
-           uint32_t(v[at + 3]) << 24;
+    return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
   }
 
   // --- monitor transactions ------------------------------------------------------
   // Reads `count` bytes in units of `unit` (1, 2, 4).  Returns the status
   // byte, or -1 when the transaction failed.  `data` holds the bytes as
   // they came (each unit least significant byte first).
-  int read_memory(uint8_t space, uint32_t address, uint32_t count, uint8_t unit,
-                  std::vector<uint8_t>& data, uint32_t& next) {
+  int read_memory(uint8_t space, uint32_t address, uint32_t count, uint8_t unit, std::vector<uint8_t>& data,
+                  uint32_t& next) {
     uint8_t code = unit == 1 ? 0x20 : unit == 2 ? 0x22 : 0x24;
     std::vector<uint8_t> req{space};
     put32(req, address);
@@ -300,8 +299,7 @@ struct Host {
 
 // Powers the board up and runs the host's start-up of the control and
 // emulation units.  `target_text`, when given, is written to a model file.
-inline bool power_up(Host& h, int emulation_kb = 512, int cpu = 68000,
-                     const std::string& target_file = "") {
+inline bool power_up(Host& h, int emulation_kb = 512, int cpu = 68000, const std::string& target_file = "") {
   BoardConfig c;
   c.cpu_model = cpu;
   c.emulation_kb = emulation_kb;

@@ -68,7 +68,8 @@ TEST_F(MailboxTest, IdentificationNamesTheBoardAndTheCpu) {
     ASSERT_TRUE(h.identify(id));
     ASSERT_EQ(id.size(), 50u);
     EXPECT_EQ(id[0], cpu == 68010 ? 1 : 0);
-    std::string text(reinterpret_cast<const char*>(&id[1]), strnlen(reinterpret_cast<const char*>(&id[1]), 49));
+    std::string text(reinterpret_cast<const char*>(&id[1]),
+                     strnlen(reinterpret_cast<const char*>(&id[1]), 49));
     EXPECT_NE(text.find("THE MARLIN ICE"), std::string::npos) << text;
     EXPECT_NE(text.find("Version"), std::string::npos) << text;
     EXPECT_FALSE(h.in(0x131) & 0x04);  // nothing left over
@@ -149,12 +150,12 @@ TEST(BoardPortNoise, RandomPortTrafficNeverWedgesTheBoard) {
   Host h;
   ASSERT_TRUE(board_test::power_up(h));
   std::mt19937 rng(12345);
-  const uint16_t core_ports[] = {0x100, 0x101, 0x102, 0x103, 0x104, 0x110, 0x111, 0x114, 0x115,
-                                 0x11A, 0x11F, 0x120, 0x130, 0x131, 0x140, 0x141, 0x142, 0x143, 0x144};
+  const uint16_t core_ports[] = {0x100, 0x101, 0x102, 0x103, 0x104, 0x110, 0x111, 0x114, 0x115, 0x11A,
+                                 0x11F, 0x120, 0x130, 0x131, 0x140, 0x141, 0x142, 0x143, 0x144};
   for (int round = 0; round < 20; ++round) {
     for (int i = 0; i < 2000; ++i) {
-      uint16_t port = (rng() & 3) ? core_ports[rng() % std::size(core_ports)]
-                                  : uint16_t(0x100 + rng() % 0xD0);
+      uint16_t port =
+          (rng() & 3) ? core_ports[rng() % std::size(core_ports)] : uint16_t(0x100 + rng() % 0xD0);
       if (rng() & 1) {
         board_out(port, uint8_t(rng()));
       } else {

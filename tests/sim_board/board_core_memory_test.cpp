@@ -79,8 +79,7 @@ TEST_F(MemoryTest, PageSpacesAndBlocksRouteIndependently) {
 }
 
 TEST_F(MemoryTest, EveryWriteAndReadStatus) {
-  std::string model = write_model("board_core_rom.tgt",
-                                  "ram 0 64K\nrom 0x10000 4K   # boot ROM\n");
+  std::string model = write_model("board_core_rom.tgt", "ram 0 64K\nrom 0x10000 4K   # boot ROM\n");
   ASSERT_TRUE(board_test::power_up(h, 512, 68000, model));
   h.map_all(0x20, 1, 1 /*NO*/);
   uint32_t next = 0;
@@ -121,8 +120,7 @@ TEST_F(MemoryTest, TransferStopsAtTheFirstFailingUnit) {
   EXPECT_EQ(h.read_memory(5, 0x1FFF8, 16, 1, d, next), 3);
   EXPECT_EQ(next, 0x20000u);
   ASSERT_EQ(d.size(), 16u);
-  EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + 8),
-            (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   // A long straddling into the guarded page fails as a whole.
   EXPECT_EQ(h.write_memory(5, 0x1FFFC, {0, 0, 0, 0, 9, 9, 9, 9}, 4, next), 3);
   EXPECT_EQ(next, 0x20000u);
@@ -156,7 +154,7 @@ TEST_F(MemoryTest, HungTargetCycleWaitsUntilTheHostForcesATimeout) {
   ASSERT_TRUE(h.send(req));
   uint8_t code = 0;
   EXPECT_FALSE(h.receive_code(code));  // one series of polls: nothing
-  EXPECT_FALSE(h.in(0x131) & 0x01);     // the monitor is stuck on the bus
+  EXPECT_FALSE(h.in(0x131) & 0x01);    // the monitor is stuck on the bus
   // What the host does after ESC: pulse the timeout generator.
   h.out(0x100, h.sysctl | 0x02);
   board_delay(40);

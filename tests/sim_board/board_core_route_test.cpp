@@ -241,8 +241,9 @@ TEST(BoardRoutes, TargetRamAtAnOddBaseTakesWordAndByteCycles) {
   ASSERT_EQ(h.write_words(5, 0, {0, 0x8000, 0, PROGRAM, 0, FAULT_HANDLER, 0, FAULT_HANDLER}), 0);
   ASSERT_EQ(h.write_words(6, FAULT_HANDLER, {BRA_SELF}), 0);
   constexpr uint16_t MOVE_B_D0_D16_A0 = 0x1140;  // MOVE.B D0,(d16,A0)
-  ASSERT_EQ(h.write_words(6, PROGRAM, {LEA_ABS_L_A0, 0x0001, 0x1000, MOVE_W_D0_A0, MOVE_W_A0_D1,
-                                       MOVE_B_D0_D16_A0, 0x0003, NOP, BRA_SELF}),
+  ASSERT_EQ(h.write_words(6, PROGRAM,
+                          {LEA_ABS_L_A0, 0x0001, 0x1000, MOVE_W_D0_A0, MOVE_W_A0_D1, MOVE_B_D0_D16_A0, 0x0003,
+                           NOP, BRA_SELF}),
             0);
   ASSERT_TRUE(h.write_register(31, 0x2700));
   ASSERT_TRUE(h.write_register(18, 0x8000));

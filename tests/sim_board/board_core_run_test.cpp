@@ -115,11 +115,11 @@ TEST_F(RunTest, StepModeExecutesExactlyOneInstruction) {
 
 struct FaultCase {
   const char* what;
-  uint8_t attr;        // of page 0x20
+  uint8_t attr;  // of page 0x20
   bool fault_break;
-  bool stops;          // stops by itself, at the instruction after the access
+  bool stops;  // stops by itself, at the instruction after the access
   uint8_t brkstat;
-  uint32_t stopped_pc; // PC after the explicit stop otherwise
+  uint32_t stopped_pc;  // PC after the explicit stop otherwise
 };
 
 class FaultBreakTest : public RunTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -164,7 +164,7 @@ TEST_F(RunTest, BusTimeoutGivesBusErrorWithOptionJ) {
   // 0x300000 is beyond the default target's 1 MB of RAM.
   prepare({LEA_ABS_L_A0, 0x0030, 0x0000, MOVE_W_A0_D1, NOP, BRA_SELF});
   ASSERT_TRUE(h.start_run());
-  h.run_for(10000);  // the timeout is 32K clocks
+  h.run_for(10000);                 // the timeout is 32K clocks
   EXPECT_TRUE(h.in(0x100) & 0x01);  // TOFLAG
   stop();
   EXPECT_EQ(h.reg(19), FAULT_HANDLER);
@@ -314,8 +314,8 @@ TEST_F(RunTest, ResetsStopTheProgram) {
 TEST(BoardInterrupts, TargetInterruptsAreGatedByTheLevelEnables) {
   for (uint8_t level : {uint8_t(3), uint8_t(7)}) {
     Host h;
-    std::string model = write_model("board_core_irq.tgt",
-                                    "ram 0 64K\ninterrupt " + std::to_string(level) + " 50\n");
+    std::string model =
+        write_model("board_core_irq.tgt", "ram 0 64K\ninterrupt " + std::to_string(level) + " 50\n");
     ASSERT_TRUE(board_test::power_up(h, 512, 68000, model));
     uint32_t vector = 24 + level;
     ASSERT_EQ(h.write_words(5, vector * 4, {0, 0x3000}), 0);
@@ -391,7 +391,7 @@ TEST(BoardPins, PinLevelsShowAndBerrReachesTheCpuOnlyWhenEnabled) {
   std::string model = write_model("board_core_pins.tgt", "ram 0 64K\npin BERR low\npin BR low\n");
   ASSERT_TRUE(board_test::power_up(h, 512, 68000, model));
   EXPECT_EQ(h.in(0x102) & 0x0F, 0x06);  // BERR* and BR* low, RESET* and HALT* high
-  EXPECT_EQ(h.in(0x101) & 7, 7);         // no interrupt requested
+  EXPECT_EQ(h.in(0x101) & 7, 7);        // no interrupt requested
   int status = -1;
   h.read_word(5, 0x100, &status);
   EXPECT_EQ(status, 0);

@@ -24,20 +24,13 @@ TEST(BoardTargetModel, MalformedLinesAreReportedWithTheirNumber) {
     const char* mentions;
   };
   const Case cases[] = {
-      {"power maybe\n", 1, "power"},
-      {"# fine\n\nclock fast\n", 3, "clock"},
-      {"clock 0\n", 1, "clock"},
-      {"ram 0 64K\nram 0x8000 64K\n", 2, "overlaps"},
-      {"rom 0xFFF000 8K\n", 1, "24-bit"},
-      {"ram 0 0\n", 1, "size"},
-      {"ram zero 4K\n", 1, "base"},
-      {"interrupt 8 100\n", 1, "level"},
-      {"interrupt 2 0\n", 1, "period"},
-      {"pin NMI low\n", 1, "pin"},
-      {"pin BERR sideways\n", 1, "level"},
-      {"ram 0 4K missing-image.bin\n", 1, "image"},
-      {"power on\nflux 3\n", 2, "flux"},
-      {"ram 0 4K a b\n", 1, "ram"},
+      {"power maybe\n", 1, "power"},       {"# fine\n\nclock fast\n", 3, "clock"},
+      {"clock 0\n", 1, "clock"},           {"ram 0 64K\nram 0x8000 64K\n", 2, "overlaps"},
+      {"rom 0xFFF000 8K\n", 1, "24-bit"},  {"ram 0 0\n", 1, "size"},
+      {"ram zero 4K\n", 1, "base"},        {"interrupt 8 100\n", 1, "level"},
+      {"interrupt 2 0\n", 1, "period"},    {"pin NMI low\n", 1, "pin"},
+      {"pin BERR sideways\n", 1, "level"}, {"ram 0 4K missing-image.bin\n", 1, "image"},
+      {"power on\nflux 3\n", 2, "flux"},   {"ram 0 4K a b\n", 1, "ram"},
       {"extin maybe\n", 1, "extin"},
   };
   for (const Case& c : cases) {
@@ -96,8 +89,8 @@ TEST(BoardTargetModel, BoardRefusesAMalformedFileAndRunsTheGoodOne) {
   EXPECT_NE(err.find("board_core_absent.tgt"), std::string::npos) << err;
 
   std::string image = write_file("board_core_rom.bin", std::string("\x4E\x71\x60\xFE", 4));
-  std::string good = write_file("board_core_good.tgt",
-                                "clock 4\nrom 0x10000 4K board_core_rom.bin\nram 0x20000 4K\n");
+  std::string good =
+      write_file("board_core_good.tgt", "clock 4\nrom 0x10000 4K board_core_rom.bin\nram 0x20000 4K\n");
   Host h;
   ASSERT_TRUE(board_test::power_up(h, 512, 68000, good));
   EXPECT_TRUE(h.in(0x100) & 0x02);  // powered by default

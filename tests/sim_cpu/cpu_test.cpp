@@ -34,7 +34,7 @@ struct TestBus {
   int resets = 0;
   bool stub_mode = false;
   uint32_t watch = 0xFFFFFFFF;
-  uint32_t slow = 0xFFFFFFFF;  // cycles at this word get 3 wait clocks
+  uint32_t slow = 0xFFFFFFFF;   // cycles at this word get 3 wait clocks
   uint32_t stuck = 0xFFFFFFFF;  // a cycle at this word never ends
 
   uint16_t& word(uint32_t a) { return mem[(a >> 1) & 0x7FFFF]; }
@@ -76,33 +76,32 @@ struct TestBus {
 
 // The test programs, assembled once and kept as words. Offsets from 0x1000.
 const std::vector<uint16_t> kProgram = {
-    0x5280, 0x60FC,          // 00 loop:    addq.l #1,d0 / bra.s loop
-    0x5281, 0x4E73,          // 04 handler: addq.l #1,d1 / rte
-    0x4E72, 0x2000,          // 08 stopper: stop #$2000
-    0x5282, 0x60F8,          // 0C          addq.l #1,d2 / bra.s stopper
-    0x7605, 0x5283,          // 10 traced:  moveq #5,d3 / addq.l #1,d3
-    0x4E71, 0x60F8,          // 14          nop / bra.s traced
-    0x3010, 0x4E71,          // 18 oddacc:  move.w (a0),d0 / nop
-    0x4E70, 0x4E71,          // 1C rst:     reset / nop
-    0x4E7B, 0x0801,          // 20 m010:    movec d0,vbr
-    0x4E7A, 0x1801,          // 24          movec vbr,d1
-    0x7405,                  // 28          moveq #5,d2
-    0x4E7B, 0x2000,          // 2A          movec d2,sfc
-    0x4E7B, 0x2001,          // 2E          movec d2,dfc
-    0x0E50, 0x3000,          // 32          moves.w (a0),d3
-    0x0E51, 0x3800,          // 36          moves.w d3,(a1)
-    0x42C4,                  // 3A          move.w ccr,d4
-    0x4E41, 0x4E71,          // 3C          trap #1 / nop
-    0x4E74, 0x0008,          // 40 rtdsub:  rtd #8
-    0x4848, 0x4E71,          // 44 stub:    (stub opcode) / nop
-    0x40C5, 0x4E71,          // 48 usr:     move.w sr,d5 / nop
-    0x3C12, 0x4E71,          // 4C berr:    move.w (a2),d6 / nop
+    0x5280, 0x60FC,  // 00 loop:    addq.l #1,d0 / bra.s loop
+    0x5281, 0x4E73,  // 04 handler: addq.l #1,d1 / rte
+    0x4E72, 0x2000,  // 08 stopper: stop #$2000
+    0x5282, 0x60F8,  // 0C          addq.l #1,d2 / bra.s stopper
+    0x7605, 0x5283,  // 10 traced:  moveq #5,d3 / addq.l #1,d3
+    0x4E71, 0x60F8,  // 14          nop / bra.s traced
+    0x3010, 0x4E71,  // 18 oddacc:  move.w (a0),d0 / nop
+    0x4E70, 0x4E71,  // 1C rst:     reset / nop
+    0x4E7B, 0x0801,  // 20 m010:    movec d0,vbr
+    0x4E7A, 0x1801,  // 24          movec vbr,d1
+    0x7405,          // 28          moveq #5,d2
+    0x4E7B, 0x2000,  // 2A          movec d2,sfc
+    0x4E7B, 0x2001,  // 2E          movec d2,dfc
+    0x0E50, 0x3000,  // 32          moves.w (a0),d3
+    0x0E51, 0x3800,  // 36          moves.w d3,(a1)
+    0x42C4,          // 3A          move.w ccr,d4
+    0x4E41, 0x4E71,  // 3C          trap #1 / nop
+    0x4E74, 0x0008,  // 40 rtdsub:  rtd #8
+    0x4848, 0x4E71,  // 44 stub:    (stub opcode) / nop
+    0x40C5, 0x4E71,  // 48 usr:     move.w sr,d5 / nop
+    0x3C12, 0x4E71,  // 4C berr:    move.w (a2),d6 / nop
 };
 constexpr uint32_t kBase = 0x1000;
-constexpr uint32_t kLoop = kBase, kHandler = kBase + 4, kStopper = kBase + 8,
-                   kTraced = kBase + 0x10, kOddAccess = kBase + 0x18, kReset = kBase + 0x1C,
-                   k68010 = kBase + 0x20, kRtd = kBase + 0x40, kStub = kBase + 0x44,
-                   kUser = kBase + 0x48, kBusError = kBase + 0x4C;
+constexpr uint32_t kLoop = kBase, kHandler = kBase + 4, kStopper = kBase + 8, kTraced = kBase + 0x10,
+                   kOddAccess = kBase + 0x18, kReset = kBase + 0x1C, k68010 = kBase + 0x20,
+                   kRtd = kBase + 0x40, kStub = kBase + 0x44, kUser = kBase + 0x48, kBusError = kBase + 0x4C;
 constexpr uint32_t kStack = 0x8000;
 
 struct Rig {
@@ -445,7 +444,7 @@ TEST(CpuRun, StubOpcodeStopsBeforeItIsExecuted) {
 
 TEST(CpuRun, StopRequestedInABusCycleEndsTheInstruction) {
   Rig r;
-  r.bus.watch = kStack - 4;  // the last word the trap stacks
+  r.bus.watch = kStack - 4;                     // the last word the trap stacks
   r.bus.put(0x1100, {0x4E40, 0x7007, 0x60FE});  // trap #0, moveq #7,d0, bra.s *
   r.start(0x1100, 0x2700);
   r.cpu.a[7] = kStack;

@@ -28,11 +28,11 @@ struct TestPagedStore {
     *page = static_cast<uint16_t>(1 + allocated / per_page);
     ++allocated;
     ++live;
-    return ::operator new(size, std::align_val_t{alignof(SymbolEntry)});
+    return ::operator new (size, std::align_val_t{alignof(SymbolEntry)});
   }
   static void release(void* memory, uint16_t) {
     --live;
-    ::operator delete(memory, std::align_val_t{alignof(SymbolEntry)});
+    ::operator delete (memory, std::align_val_t{alignof(SymbolEntry)});
   }
   static bool select(uint16_t page) {
     ++selects;
@@ -54,8 +54,8 @@ struct TestPagedStore {
 // in a fixed frame, so entries on different pages share addresses, and an
 // entry read without selecting its page first shows another page's data.
 struct FrameStore {
-  static constexpr size_t slot_bytes = (sizeof(SymbolEntry) + alignof(SymbolEntry) - 1) / alignof(SymbolEntry) *
-                                       alignof(SymbolEntry);
+  static constexpr size_t slot_bytes =
+      (sizeof(SymbolEntry) + alignof(SymbolEntry) - 1) / alignof(SymbolEntry) * alignof(SymbolEntry);
   static constexpr size_t slots_per_page = 4;
   alignas(alignof(SymbolEntry)) static inline unsigned char frame[slot_bytes * slots_per_page];
   static inline std::vector<std::vector<unsigned char>> pages;  // page n lives at index n - 1
@@ -141,7 +141,8 @@ class SymbolTest : public ::testing::Test {
   // Display names of every match of `pattern` in address order.
   static std::vector<std::string> matches(const char* pattern) {
     std::vector<std::string> names;
-    for (SymbolEntry* e = find_symbol(pattern); e; e = find_next_symbol()) names.push_back(symbol_display_name(e));
+    for (SymbolEntry* e = find_symbol(pattern); e; e = find_next_symbol())
+      names.push_back(symbol_display_name(e));
     return names;
   }
 

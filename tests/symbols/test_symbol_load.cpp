@@ -36,8 +36,12 @@ std::vector<Row> rows() {
   return out;
 }
 
-bool operator==(const Row& a, const Row& b) { return a.name == b.name && a.number == b.number && a.value == b.value; }
-void PrintTo(const Row& r, std::ostream* os) { *os << r.name << " &" << r.number << " " << std::hex << r.value; }
+bool operator==(const Row& a, const Row& b) {
+  return a.name == b.name && a.number == b.number && a.value == b.value;
+}
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.name << " &" << r.number << " " << std::hex << r.value;
+}
 
 const std::vector<Loaded> first_file = {{"MAIN.start", 0x1000}, {"MAIN.#12", 0x1004}, {"UTIL.copy", 0x1100}};
 
@@ -104,7 +108,8 @@ TEST_F(SymbolLoad, BulkLoadLinksAtTheEndInAddressOrderNumbered1ToN) {
   EXPECT_EQ(current_symbol(), nullptr);
   end_symbol_load();
   EXPECT_FALSE(symbol_load_is_bulk());
-  EXPECT_EQ(rows(), (std::vector<Row>{{"M.d", 1, 0x50}, {"M.a", 2, 0x100}, {"M.c", 3, 0x9000}, {"N.b", 4, 0x9000}}));
+  EXPECT_EQ(rows(),
+            (std::vector<Row>{{"M.d", 1, 0x50}, {"M.a", 2, 0x100}, {"M.c", 3, 0x9000}, {"N.b", 4, 0x9000}}));
   EXPECT_EQ(symbol_number_counter(), 5);
   EXPECT_EQ(module_names(), (Names{"M", "N"}));
   EXPECT_GT(TestPagedStore::selects, 0u);  // entries were reached through their pages

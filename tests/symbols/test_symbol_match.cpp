@@ -20,15 +20,23 @@ TEST(SymbolAddressMatch, RangesAndMaskedAddresses) {
     int16_t in;
   };
   const Case cases[] = {
-      {0x1000, 0x10FF, 0x00, 0x1000, 1}, {0x1000, 0x10FF, 0x00, 0x10FF, 1}, {0x1000, 0x10FF, 0x00, 0x0FFF, 0},
-      {0x1000, 0x10FF, 0x00, 0x1100, 0}, {0x1000, 0x1000, 0x00, 0x1000, 1}, {0x1000, 0x1000, 0x00, 0x1001, 0},
+      {0x1000, 0x10FF, 0x00, 0x1000, 1},
+      {0x1000, 0x10FF, 0x00, 0x10FF, 1},
+      {0x1000, 0x10FF, 0x00, 0x0FFF, 0},
+      {0x1000, 0x10FF, 0x00, 0x1100, 0},
+      {0x1000, 0x1000, 0x00, 0x1000, 1},
+      {0x1000, 0x1000, 0x00, 0x1001, 0},
       // 12X4: digit 1 does not matter, the end address is not used.
-      {0x001204, 0x000000, 0x02, 0x001204, 1}, {0x001204, 0x000000, 0x02, 0x0012F4, 1},
-      {0x001204, 0x000000, 0x02, 0x001205, 0}, {0x001204, 0x000000, 0x02, 0x001304, 0},
+      {0x001204, 0x000000, 0x02, 0x001204, 1},
+      {0x001204, 0x000000, 0x02, 0x0012F4, 1},
+      {0x001204, 0x000000, 0x02, 0x001205, 0},
+      {0x001204, 0x000000, 0x02, 0x001304, 0},
       // Default: every digit is "X", so every 24-bit address is in.
-      {0x000000, 0xFFFFFF, 0x3F, 0x000000, 1}, {0x000000, 0xFFFFFF, 0x3F, 0xABCDEF, 1},
+      {0x000000, 0xFFFFFF, 0x3F, 0x000000, 1},
+      {0x000000, 0xFFFFFF, 0x3F, 0xABCDEF, 1},
       // X0000X: the highest and lowest digits.
-      {0x000000, 0x000000, 0x21, 0xF0000F, 1}, {0x000000, 0x000000, 0x21, 0xF0010F, 0},
+      {0x000000, 0x000000, 0x21, 0xF0000F, 1},
+      {0x000000, 0x000000, 0x21, 0xF0010F, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(address_in_symbol(range(c.start, c.end, c.dont_care), c.address), c.in)
@@ -43,8 +51,18 @@ TEST(SymbolSpaceMatch, FollowsTheSpaceTable) {
     uint8_t accepted;
   };
   const Row rows[] = {
-      {0, 0xFF}, {6, 1 << 6}, {5, 1 << 5}, {2, 1 << 2}, {1, 1 << 1}, {10, (1 << 5) | (1 << 6)},
-      {11, (1 << 1) | (1 << 2)}, {12, (1 << 2) | (1 << 6)}, {13, (1 << 1) | (1 << 5)}, {3, 0}, {7, 0}, {255, 0},
+      {0, 0xFF},
+      {6, 1 << 6},
+      {5, 1 << 5},
+      {2, 1 << 2},
+      {1, 1 << 1},
+      {10, (1 << 5) | (1 << 6)},
+      {11, (1 << 1) | (1 << 2)},
+      {12, (1 << 2) | (1 << 6)},
+      {13, (1 << 1) | (1 << 5)},
+      {3, 0},
+      {7, 0},
+      {255, 0},
   };
   for (const Row& r : rows) {
     SymbolEntry e;

@@ -11,9 +11,9 @@ TEST(SymbolNameSplit, SplitsAtTheFirstDotWithDefaultAndStarRules) {
     const char* symbol;
   };
   const Case cases[] = {
-      {"FOO", "$$", "FOO"},      {"MAIN.FOO", "MAIN", "FOO"}, {"A.B.C", "A", "B.C"},
-      {".LOCAL", "$$", ".LOCAL"}, {"*", "*", "*"},             {"*.FOO", "*", "FOO"},
-      {"FOO*", "$$", "FOO*"},    {"A.", "A", ""},              {"$$.X", "$$", "X"},
+      {"FOO", "$$", "FOO"}, {"MAIN.FOO", "MAIN", "FOO"}, {"A.B.C", "A", "B.C"},  {".LOCAL", "$$", ".LOCAL"},
+      {"*", "*", "*"},      {"*.FOO", "*", "FOO"},       {"FOO*", "$$", "FOO*"}, {"A.", "A", ""},
+      {"$$.X", "$$", "X"},
   };
   for (const Case& c : cases) {
     SymbolNameParts parts = split_symbol_name(c.name);
@@ -29,12 +29,13 @@ TEST(SymbolWildcard, MatchesStarsAndQuestionMarks) {
     bool match;
   };
   const Case cases[] = {
-      {"*", "", true},          {"*", "ANY", true},       {"?", "", false},        {"?", "A", true},
-      {"A?C", "ABC", true},     {"A?C", "AC", false},     {"A*C", "AC", true},     {"A*C", "AXYZC", true},
-      {"A*C", "AXYZCD", false}, {"*C*C", "ACBCC", true},  {"FOO", "FOO", true},    {"FOO", "foo", false},
-      {"**?", "X", true},       {"*?*?*", "A", false},    {"a*b*c", "aXbYbZc", true},
+      {"*", "", true},          {"*", "ANY", true},      {"?", "", false},           {"?", "A", true},
+      {"A?C", "ABC", true},     {"A?C", "AC", false},    {"A*C", "AC", true},        {"A*C", "AXYZC", true},
+      {"A*C", "AXYZCD", false}, {"*C*C", "ACBCC", true}, {"FOO", "FOO", true},       {"FOO", "foo", false},
+      {"**?", "X", true},       {"*?*?*", "A", false},   {"a*b*c", "aXbYbZc", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(wildcard_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(wildcard_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
 TEST(SymbolWildcard, LongRunsOfStarsStayFast) {
@@ -50,10 +51,10 @@ TEST(SymbolNameCheck, AcceptsAndRefusesNamesOfNewEntries) {
     int16_t error;  // 0: accepted
   };
   const Case cases[] = {
-      {"LOOP", 0},   {"_start", 0},  {"#12", 0},      {"$x#_9", 0},  {".local", 0}, {"MAIN.#12", 0},
-      {"A.B.C", 0},  {"A..B", 0},    {"A.$b.c9", 0},  {"A*", -10},   {"?", -10},    {"M.F?O", -10},
-      {"1ABC", -12}, {"A-B", -12},   {"A B", -12},    {"A.1B", -12}, {"", -12},     {"A.B-C", -12},
-      {"A.B.", 0},   {"9*", -10},
+      {"LOOP", 0},     {"_start", 0},  {"#12", 0},     {"$x#_9", 0},   {".local", 0},
+      {"MAIN.#12", 0}, {"A.B.C", 0},   {"A..B", 0},    {"A.$b.c9", 0}, {"A*", -10},
+      {"?", -10},      {"M.F?O", -10}, {"1ABC", -12},  {"A-B", -12},   {"A B", -12},
+      {"A.1B", -12},   {"", -12},      {"A.B-C", -12}, {"A.B.", 0},    {"9*", -10},
   };
   for (const Case& c : cases) {
     reset_last_error();

@@ -79,10 +79,10 @@ TEST_F(SymbolOrder, FindBelowEdges) {
   add("MID", 0x8000);
   add("MID2", 0x8000);
   add("HIGH", 0x20000);
-  EXPECT_EQ(find_symbol_below(0x0FFF), nullptr);      // below every entry
+  EXPECT_EQ(find_symbol_below(0x0FFF), nullptr);            // below every entry
   EXPECT_STREQ(find_symbol_below(0xFFFFFF)->name, "HIGH");  // above every entry
   EXPECT_STREQ(find_symbol_below(0x1000)->name, "LOW");
-  EXPECT_STREQ(find_symbol_below(0x7FFF)->name, "LOW");  // through empty buckets
+  EXPECT_STREQ(find_symbol_below(0x7FFF)->name, "LOW");   // through empty buckets
   EXPECT_STREQ(find_symbol_below(0x8000)->name, "MID");   // equal: the first one
   EXPECT_STREQ(find_symbol_below(0x8001)->name, "MID2");  // below: the last one
   EXPECT_STREQ(current_symbol()->name, "MID2");
@@ -298,7 +298,8 @@ void run_random_operations(unsigned seed) {
     } else if (op < 7) {
       const size_t victim = rng() % model.size();
       const std::vector<ModelEntry> ord = model_order(model);
-      auto pos = std::find_if(ord.begin(), ord.end(), [&](const ModelEntry& e) { return e.name == model[victim].name; });
+      auto pos = std::find_if(ord.begin(), ord.end(),
+                              [&](const ModelEntry& e) { return e.name == model[victim].name; });
       const std::string follower = std::next(pos) == ord.end() ? "" : std::next(pos)->name;
       ASSERT_NE(find_symbol(model[victim].name.c_str()), nullptr);
       ASSERT_EQ(name_of(delete_symbol()), follower);
@@ -316,7 +317,8 @@ void run_random_operations(unsigned seed) {
         if (sweep && e->start_address % 2 == 0) {
           const std::string gone = e->name;
           delete_symbol();
-          model.erase(std::find_if(model.begin(), model.end(), [&](const ModelEntry& m) { return m.name == gone; }));
+          model.erase(
+              std::find_if(model.begin(), model.end(), [&](const ModelEntry& m) { return m.name == gone; }));
         }
       }
       ASSERT_EQ(got, want) << pattern;

@@ -213,7 +213,7 @@ TEST_F(AccessTest, TopAddressByteIgnored) {
 TEST_F(AccessTest, CompositeSpacesResolveByTheSupervisorBit) {
   map_pages(SPACE_ANY, 0, 0xFFFF, ATTR_RW);
   uint8_t byte = 0;
-  fake.regs[31] = 0x0000;  // user state
+  fake.regs[31] = 0x0000;   // user state
   fake.map_attr[0][0] = 1;  // UD page 0 guarded on the board only
   EXPECT_EQ(read_memory(SPACE_D, 0x10, 1, 1, &byte, false), 0u);
   EXPECT_STREQ(error_text(), "A memory bus error occured at UD:000010.\n");

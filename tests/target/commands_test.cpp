@@ -54,24 +54,28 @@ TEST_F(CommandsTest, MapAfterStartupAndAfterChanges) {
             "SP:000000 - FFFFFF = US\nSD:000000 - FFFFFF = US\nUP:000000 - FFFFFF = US\n"
             "UD:000000 - FFFFFF = US\nAvailable Memory Size = 512Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP 0 FFFF = RW"), "");
-  EXPECT_EQ(run(map_command, "MAP SD:0"), "SD:000000 - 00FFFF = RW\nSD:010000 - FFFFFF = US\n"
-                                          "Available Memory Size = 448Kbyte(s)\n");
+  EXPECT_EQ(run(map_command, "MAP SD:0"),
+            "SD:000000 - 00FFFF = RW\nSD:010000 - FFFFFF = US\n"
+            "Available Memory Size = 448Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP SP:0 FFFF = US"), "");
   EXPECT_EQ(run(map_command, "MAP SP:0 0"), "SP:000000 - 000FFF = US\nAvailable Memory Size = 448Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP 0 FFFF = US"), "");
-  EXPECT_EQ(run(map_command, "MAP UD:8000 +2000"), "UD:008000 - 009FFF = US\nAvailable Memory Size = 512Kbyte(s)\n");
+  EXPECT_EQ(run(map_command, "MAP UD:8000 +2000"),
+            "UD:008000 - 009FFF = US\nAvailable Memory Size = 512Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP 0 = RO"), "");
-  EXPECT_EQ(run(map_command, "MAP U:0 1FFF"), "UP:000000 - 000FFF = RO\nUP:001000 - 001FFF = US\n"
-                                              "UD:000000 - 000FFF = RO\nUD:001000 - 001FFF = US\n"
-                                              "Available Memory Size = 508Kbyte(s)\n");
+  EXPECT_EQ(run(map_command, "MAP U:0 1FFF"),
+            "UP:000000 - 000FFF = RO\nUP:001000 - 001FFF = US\n"
+            "UD:000000 - 000FFF = RO\nUD:001000 - 001FFF = US\n"
+            "Available Memory Size = 508Kbyte(s)\n");
 }
 
 TEST_F(CommandsTest, MapOverflowOnSmallBoard) {
   start(128);
   EXPECT_EQ(run(map_command, "MAP 0 3FFFF = RW"),
             "EMU : Emulation memory exceeded at 020000 - Remap remainder to Target.\n");
-  EXPECT_EQ(run(map_command, "MAP SD:0 7FFFF"), "SD:000000 - 01FFFF = RW\nSD:020000 - 07FFFF = US\n"
-                                                "Available Memory Size = 0Kbyte(s)\n");
+  EXPECT_EQ(run(map_command, "MAP SD:0 7FFFF"),
+            "SD:000000 - 01FFFF = RW\nSD:020000 - 07FFFF = US\n"
+            "Available Memory Size = 0Kbyte(s)\n");
 }
 
 TEST_F(CommandsTest, MapRefusesBadWords) {
@@ -99,11 +103,13 @@ TEST_F(CommandsTest, EmselectShowsAndSets) {
   EXPECT_EQ(run(emselect_command, "EMSELECT L = 4K"), "** CPU Reset\n");
   EXPECT_EQ(run(emselect_command, "EMSELECT L"),
             "L (Number of timeout clock [8,128,2K,4K,8K,16K,32K]) = 4Kclock\n");
-  EXPECT_EQ(run(emselect_command, "EMSELECT A"), "A (Assert AS into monitor)                           = Disable\n");
+  EXPECT_EQ(run(emselect_command, "EMSELECT A"),
+            "A (Assert AS into monitor)                           = Disable\n");
   EXPECT_EQ(run(emselect_command, "EMSELECT ALL = ENABLE"), "** CPU Reset\n");
   EXPECT_EQ(run(emselect_raw_command, "$$EMSELECT"), "E E E E E E E E E E 2 4\n");
   EXPECT_EQ(run(emselect_command, "EMSELECT K = 5"), "** CPU Reset\n");
-  EXPECT_EQ(run(emselect_command, "EMSELECT K"), "K (Number of auto wait clock [1-7])                  = 5clock\n");
+  EXPECT_EQ(run(emselect_command, "EMSELECT K"),
+            "K (Number of auto wait clock [1-7])                  = 5clock\n");
   EXPECT_EQ(run(emselect_command, "EMSELECT Q"), "EMU : No such parameter \"Q\" - Check syntax.\n");
   EXPECT_EQ(run(emselect_command, "EMSELECT A = 1"), "EMU : No such parameter \"1\" - Check syntax.\n");
   EXPECT_EQ(run(emselect_command, "EMSELECT A ENABLE"), "EMU : Syntax error - Re-enter command.\n");
@@ -161,8 +167,9 @@ TEST_F(CommandsTest, ClockAsksForTheMode) {
   parameter_line_reader = scripted_answer;
   answers = {"3"};
   std::string shown = run(clock_command, "CLOCK");
-  EXPECT_EQ(shown, "Clock Mode is 0\n0. External (TTL)\n1. Internal (10MHz)\n2. Internal (5MHz)\n"
-                   "3. Internal (2.5MHz)\nSelect (0-3) ? ** CPU Reset\n");
+  EXPECT_EQ(shown,
+            "Clock Mode is 0\n0. External (TTL)\n1. Internal (10MHz)\n2. Internal (5MHz)\n"
+            "3. Internal (2.5MHz)\nSelect (0-3) ? ** CPU Reset\n");
   EXPECT_EQ(clock_mode(), 3);
   answers = {""};
   run(clock_command, "CLOCK");
@@ -205,8 +212,8 @@ TEST_F(CommandsTest, ForceSetting) {
 }  // namespace
 
 #include "shell/main_loop.h"
-#include "symbols/symbol_display.h"
 #include "shell/state.h"
+#include "symbols/symbol_display.h"
 
 namespace {
 

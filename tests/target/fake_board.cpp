@@ -63,8 +63,12 @@ int byte_cycle(uint8_t space, uint32_t address, bool write, uint8_t& data) {
 
 int request_length(uint8_t code) {
   switch (code) {
-    case 0x20: case 0x22: case 0x24: return 9;
-    case 0x21: case 0x23: case 0x25: return 11;
+    case 0x20:
+    case 0x22:
+    case 0x24: return 9;
+    case 0x21:
+    case 0x23:
+    case 0x25: return 11;
     case 0x40: return 1;
     case 0x41: return 5;
     default: return 0;
@@ -118,8 +122,12 @@ void maybe_execute() {
       for (int i = 0; i < 49; ++i) send(i < static_cast<int>(fake.firmware.size()) ? fake.firmware[i] : 0);
       break;
     }
-    case 0x20: case 0x22: case 0x24:
-    case 0x21: case 0x23: case 0x25: {
+    case 0x20:
+    case 0x22:
+    case 0x24:
+    case 0x21:
+    case 0x23:
+    case 0x25: {
       uint8_t space = in[1];
       uint32_t address = get_le(in, 2, 4);
       int unit = code <= 0x21 ? 1 : code <= 0x23 ? 2 : 4;
@@ -165,8 +173,8 @@ void maybe_execute() {
     }
     case 0x40: {
       uint8_t id = in[1];
-      uint32_t value = id >= 20 && id <= 27 ? sr_field(id, fake.regs[31])
-                       : id == 32           ? fake.regs[31] & 0xFF
+      uint32_t value = id >= 20 && id <= 27    ? sr_field(id, fake.regs[31])
+                       : id == 32              ? fake.regs[31] & 0xFF
                        : id < fake.regs.size() ? fake.regs[id]
                                                : 0;
       send(0x40, true);
@@ -185,9 +193,7 @@ void maybe_execute() {
       send(0x41, true);
       break;
     }
-    default:
-      send(code, true);
-      break;
+    default: send(code, true); break;
   }
 }
 

@@ -35,11 +35,11 @@ struct FakeBoard {
   int runs = 0;
 
   // Mailbox.
-  bool answering = true;  // false: the monitor never takes a byte
+  bool answering = true;   // false: the monitor never takes a byte
   int tx_stall_reads = 0;  // MBSTAT reads that still show TXRDY clear
   bool stall_rx_forever = false;
-  int answer_bytes_left = -1;  // >= 0: stop sending after that many bytes
-  bool mark_data = false;  // send read data with the command mark (a confused monitor)
+  int answer_bytes_left = -1;                    // >= 0: stop sending after that many bytes
+  bool mark_data = false;                        // send read data with the command mark (a confused monitor)
   std::deque<std::pair<uint8_t, bool>> to_host;  // byte, command mark
   std::vector<uint8_t> from_host;
   bool collecting = false;
@@ -53,7 +53,7 @@ struct FakeBoard {
   int emulation_kb = 512;
   std::vector<uint8_t> emulation = std::vector<uint8_t>(512 * 1024, 0);
   std::vector<uint8_t> target = std::vector<uint8_t>(1024 * 1024, 0);
-  std::array<std::array<uint8_t, 4096>, 4> map_attr{};   // by select 0 UD 1 UP 2 SD 3 SP
+  std::array<std::array<uint8_t, 4096>, 4> map_attr{};  // by select 0 UD 1 UP 2 SD 3 SP
   std::array<std::array<uint8_t, 4096>, 4> map_block{};
   uint8_t map_pgl = 0, map_pgh = 0, map_blk = 0;
   std::array<uint32_t, 33> regs{};

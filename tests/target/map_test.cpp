@@ -133,9 +133,9 @@ TEST_F(MapTest, LookupGivesRunsAndShowClipsThem) {
   EXPECT_EQ(map_get_attr(SPACE_SP, 0x1000), ATTR_US);
 
   std::vector<std::string> lines = map_show_lines(SPACE_U, 0x0800, 0x3800);
-  std::vector<std::string> expected = {
-      "UP:000000 - 000FFF = RO\n", "UP:001000 - 002FFF = US\n", "UP:003000 - 003FFF = NO\n",
-      "UD:000000 - 000FFF = RO\n", "UD:001000 - 003FFF = US\n", "Available Memory Size = 508Kbyte(s)\n"};
+  std::vector<std::string> expected = {"UP:000000 - 000FFF = RO\n", "UP:001000 - 002FFF = US\n",
+                                       "UP:003000 - 003FFF = NO\n", "UD:000000 - 000FFF = RO\n",
+                                       "UD:001000 - 003FFF = US\n", "Available Memory Size = 508Kbyte(s)\n"};
   EXPECT_EQ(lines, expected);
 }
 

@@ -106,8 +106,7 @@ TEST(SimulatedBoard, ForceStopsTheRunningProgramForAnAccessAndRestartsIt) {
   EXPECT_TRUE(is_running()) << "started again after the access";
 
   stop_pulse();
-  for (int i = 0; i < POLL_LIMIT && is_running(); ++i) {
-  }
+  for (int i = 0; i < POLL_LIMIT && is_running(); ++i) {}
   EXPECT_FALSE(is_running());
   uint32_t pc = 0;
   ASSERT_TRUE(read_register(REG_PC, pc));

@@ -52,9 +52,18 @@ TEST_F(ValuesTest, NumbersWithRadixSuffixes) {
     int radix;
     uint32_t value;
   } cases[] = {
-      {"100", 16, 0x100},   {"100T", 16, 100},       {"777O", 16, 511},       {"777Q", 16, 511},
-      {"101Y", 16, 5},      {"10", 10, 10},          {"0FFFFFFH", 16, 0xFFFFFF}, {"0ffh", 16, 0xFF},
-      {"1AB", 16, 0x1AB},   {"12t", 10, 12},         {"10H", 10, 16},         {"0", 16, 0},
+      {"100", 16, 0x100},
+      {"100T", 16, 100},
+      {"777O", 16, 511},
+      {"777Q", 16, 511},
+      {"101Y", 16, 5},
+      {"10", 10, 10},
+      {"0FFFFFFH", 16, 0xFFFFFF},
+      {"0ffh", 16, 0xFF},
+      {"1AB", 16, 0x1AB},
+      {"12t", 10, 12},
+      {"10H", 10, 16},
+      {"0", 16, 0},
       {"11111111111111111111111111111111Y", 16, 0xFFFFFFFF},
   };
   for (const Case& c : cases) {
@@ -73,8 +82,12 @@ TEST_F(ValuesTest, ExpressionsAddLeftToRight) {
     uint32_t value;
     uint8_t space;
   } cases[] = {
-      {"2-1+3", 4, 0},         {"(2-1)+3", 4, 0},           {"START+10", 0x1010, SPACE_SP},
-      {"START-START", 0, SPACE_SP}, {"MAIN.LOOP-8", 0x2460, SPACE_UP}, {"-1", 0xFFFFFFFF, 0},
+      {"2-1+3", 4, 0},
+      {"(2-1)+3", 4, 0},
+      {"START+10", 0x1010, SPACE_SP},
+      {"START-START", 0, SPACE_SP},
+      {"MAIN.LOOP-8", 0x2460, SPACE_UP},
+      {"-1", 0xFFFFFFFF, 0},
       {"10-(4+(2-1))", 0xB, 0},
   };
   for (const Case& c : cases) {
@@ -139,9 +152,9 @@ TEST_F(ValuesTest, FunctionsReadTheTarget) {
     const char* word;
     uint32_t value;
   } cases[] = {
-      {"MB(100)", 0x12},        {"MW(100)", 0x1234},   {"M(100)", 0x1234},       {"ML(100)", 0x12345678},
-      {"MB(SP:104)", 0x9A},     {"mb(101)+1", 0x35},   {"REG(D0)", 0x40},        {"R(D0)+MB(103)", 0xB8},
-      {"MW(REG(D0)+0C0)", 0x1234}, {"REG(S)", 1},       {"REG(SR)", 0x2700},      {"REG(I)", 7},
+      {"MB(100)", 0x12},           {"MW(100)", 0x1234}, {"M(100)", 0x1234},  {"ML(100)", 0x12345678},
+      {"MB(SP:104)", 0x9A},        {"mb(101)+1", 0x35}, {"REG(D0)", 0x40},   {"R(D0)+MB(103)", 0xB8},
+      {"MW(REG(D0)+0C0)", 0x1234}, {"REG(S)", 1},       {"REG(SR)", 0x2700}, {"REG(I)", 7},
   };
   for (const Case& c : cases) {
     uint32_t value = 0;
@@ -167,10 +180,18 @@ TEST_F(ValuesTest, AddressesWithPrefixes) {
     uint32_t address;
     uint8_t space;
   } cases[] = {
-      {"SP:12345", 0x12345, SPACE_SP}, {"sd:10", 0x10, SPACE_SD},       {"UP:0", 0, SPACE_UP},
-      {"UD:START", 0x1000, SPACE_UD},  {"P:100", 0x100, SPACE_P},       {"D:100", 0x100, SPACE_D},
-      {"S:1", 1, SPACE_S},             {"U:1", 1, SPACE_U},             {"ANY:5", 5, SPACE_ANY},
-      {"1234567", 0x234567, SPACE_ANY}, {"START+4", 0x1004, SPACE_SP},  {"MB(SP:100)", 0, SPACE_ANY},
+      {"SP:12345", 0x12345, SPACE_SP},
+      {"sd:10", 0x10, SPACE_SD},
+      {"UP:0", 0, SPACE_UP},
+      {"UD:START", 0x1000, SPACE_UD},
+      {"P:100", 0x100, SPACE_P},
+      {"D:100", 0x100, SPACE_D},
+      {"S:1", 1, SPACE_S},
+      {"U:1", 1, SPACE_U},
+      {"ANY:5", 5, SPACE_ANY},
+      {"1234567", 0x234567, SPACE_ANY},
+      {"START+4", 0x1004, SPACE_SP},
+      {"MB(SP:100)", 0, SPACE_ANY},
   };
   for (const Case& c : cases) {
     uint32_t address = 99;
@@ -269,8 +290,8 @@ TEST_F(ValuesTest, DataListsLandInWrittenOrder) {
   for (const Case& c : cases) {
     DataListBuffer buffer{};
     int16_t units = -1;
-    ASSERT_EQ(parse_data_list(static_cast<int16_t>(c.words.size()), c.words.data(), c.unit_size, buffer, units),
-              1)
+    ASSERT_EQ(
+        parse_data_list(static_cast<int16_t>(c.words.size()), c.words.data(), c.unit_size, buffer, units), 1)
         << c.words[0] << ": " << error_text();
     EXPECT_EQ(memory_order(buffer, units, c.unit_size), c.memory) << c.words[0];
   }
@@ -324,8 +345,12 @@ TEST(ParameterLine, SplitsAndReportsTheFinalMark) {
     char mark;
     std::vector<std::string> words;
   } cases[] = {
-      {"100 200,", ',', {"100", "200"}}, {"FF.  ", '.', {"FF"}}, {"A=1/", '/', {"A", "=", "1"}},
-      {"^", '^', {}},                    {"", 0, {}},             {"12 34", 0, {"12", "34"}},
+      {"100 200,", ',', {"100", "200"}},
+      {"FF.  ", '.', {"FF"}},
+      {"A=1/", '/', {"A", "=", "1"}},
+      {"^", '^', {}},
+      {"", 0, {}},
+      {"12 34", 0, {"12", "34"}},
   };
   for (const Case& c : cases) {
     scripted_lines = {c.line};

@@ -81,8 +81,8 @@ void analysis_reset() {
 }
 
 bool analysis_owns_port(uint16_t port) {
-  return is_channel_port(port) || (port >= 0x180 && port <= 0x193) ||
-         (port >= 0x1A0 && port <= 0x1A8) || is_perf_port(port);
+  return is_channel_port(port) || (port >= 0x180 && port <= 0x193) || (port >= 0x1A0 && port <= 0x1A8) ||
+         is_perf_port(port);
 }
 
 uint8_t analysis_in(uint16_t port) {
@@ -101,11 +101,16 @@ uint8_t analysis_in(uint16_t port) {
 void analysis_out(uint16_t port, uint8_t value) {
   AnalysisUnits& a = g_analysis;
   trace_fast_sync(a.tr);
-  if (port == 0x110) emuctl_written(a, value);
-  else if (is_channel_port(port)) channels_out(a.ch, port, value);
-  else if (port >= 0x180 && port <= 0x193) trace_out(a.tr, port, value);
-  else if (port >= 0x1A0 && port <= 0x1A8) coverage_out(a.cov, port, value);
-  else if (is_perf_port(port)) perf_out(a, port, value);
+  if (port == 0x110)
+    emuctl_written(a, value);
+  else if (is_channel_port(port))
+    channels_out(a.ch, port, value);
+  else if (port >= 0x180 && port <= 0x193)
+    trace_out(a.tr, port, value);
+  else if (port >= 0x1A0 && port <= 0x1A8)
+    coverage_out(a.cov, port, value);
+  else if (is_perf_port(port))
+    perf_out(a, port, value);
   // Tables, qualifiers, sizes, arming or coverage may have changed.
   a.masks_stale = true;
   analysis_refresh_fast(a);

@@ -29,13 +29,13 @@
 
 #include "sim/board/analysis/analysis_bus.h"
 
-struct AnalysisUnits;                       // all state of the four units
+struct AnalysisUnits;  // all state of the four units
 extern AnalysisUnits g_analysis;
 
-void     analysis_reset();                  // power-up state
-bool     analysis_owns_port(uint16_t port); // ports 0x100-0x1CF the analysis unit decodes
-uint8_t  analysis_in(uint16_t port);
-void     analysis_out(uint16_t port, uint8_t value);
+void analysis_reset();                   // power-up state
+bool analysis_owns_port(uint16_t port);  // ports 0x100-0x1CF the analysis unit decodes
+uint8_t analysis_in(uint16_t port);
+void analysis_out(uint16_t port, uint8_t value);
 
 // Called for every user-program cycle (never for monitor cycles); `now` is the
 // simulated time in CPU clocks. Returns a set of ANALYSIS_BREAK_* bits: a
@@ -44,14 +44,14 @@ void     analysis_out(uint16_t port, uint8_t value);
 // Defined inline (analysis_fast.h) so that the common case costs no call.
 inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now);
 
-void     analysis_run_started(uint64_t now, bool continuing);  // GO / STEP / GO /CONTINUE
-void     analysis_run_stopped(uint64_t now);
-uint8_t  analysis_emustat_bits();          // EMUSTAT bits 0-3: break channels that hit
-uint8_t  analysis_brkstat_bits();          // BRKSTAT bit 6 (history break), other bits 0
-void     analysis_time(uint64_t now, uint32_t clock_hz); // advance timers to `now`
+void analysis_run_started(uint64_t now, bool continuing);  // GO / STEP / GO /CONTINUE
+void analysis_run_stopped(uint64_t now);
+uint8_t analysis_emustat_bits();                      // EMUSTAT bits 0-3: break channels that hit
+uint8_t analysis_brkstat_bits();                      // BRKSTAT bit 6 (history break), other bits 0
+void analysis_time(uint64_t now, uint32_t clock_hz);  // advance timers to `now`
 
 // Level of the board's external event input (the channels' HI/LO/PE/NE
 // condition). It reads low until a target model drives it.
-void     analysis_set_external_input(bool high);
+void analysis_set_external_input(bool high);
 
 #include "sim/board/analysis/analysis_fast.h"

@@ -18,10 +18,10 @@
 struct BoardCycle {
   uint32_t address;  // 24-bit
   uint16_t data;     // 16-bit data bus (a byte on the upper strobe is in bits 8-15)
-  uint8_t  fc;       // function code 0-7 (7 = interrupt acknowledge)
-  uint8_t  kind;     // CYCLE_READ, CYCLE_WRITE, CYCLE_RMW_READ, CYCLE_RMW_WRITE
-  uint8_t  lanes;    // bit 1 = upper data strobe, bit 0 = lower data strobe
-  uint8_t  opfetch;  // 1 when this read fetches a word that will be executed as an opcode
+  uint8_t fc;        // function code 0-7 (7 = interrupt acknowledge)
+  uint8_t kind;      // CYCLE_READ, CYCLE_WRITE, CYCLE_RMW_READ, CYCLE_RMW_WRITE
+  uint8_t lanes;     // bit 1 = upper data strobe, bit 0 = lower data strobe
+  uint8_t opfetch;   // 1 when this read fetches a word that will be executed as an opcode
 };
 
 enum : uint8_t {

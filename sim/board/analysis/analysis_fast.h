@@ -20,9 +20,8 @@ constexpr uint8_t status_of(unsigned kind, unsigned lanes) {
 }
 
 inline constexpr uint8_t kStatus[16] = {
-    status_of(0, 0), status_of(0, 1), status_of(0, 2), status_of(0, 3),
-    status_of(1, 0), status_of(1, 1), status_of(1, 2), status_of(1, 3),
-    status_of(2, 0), status_of(2, 1), status_of(2, 2), status_of(2, 3),
+    status_of(0, 0), status_of(0, 1), status_of(0, 2), status_of(0, 3), status_of(1, 0), status_of(1, 1),
+    status_of(1, 2), status_of(1, 3), status_of(2, 0), status_of(2, 1), status_of(2, 2), status_of(2, 3),
     status_of(3, 0), status_of(3, 1), status_of(3, 2), status_of(3, 3),
 };
 
@@ -31,7 +30,7 @@ inline constexpr uint8_t kReadBit[4] = {0x08, 0x00, 0x08, 0x00};
 
 // What the channel tables see of one cycle.
 struct CycleView {
-  uint32_t address;    // 24 bits; bit 0 set for the odd byte alone
+  uint32_t address;  // 24 bits; bit 0 set for the odd byte alone
   unsigned fc;
   unsigned kind;
   unsigned lanes;
@@ -47,17 +46,17 @@ inline CycleView view_cycle(const EventChannels& ch, const BoardCycle& cycle) {
   // The bus has no A0: a byte on the lower strobe alone is the odd byte.
   v.address = (cycle.address & 0xFFFFFEu) | (v.lanes == LANE_LOWER ? 1u : 0u);
   v.qualifier = v.fc | kReadBit[v.kind] | (static_cast<unsigned>(ch.hits) << 4);
-  uint8_t m = static_cast<uint8_t>(ch.address_map[v.address & 0xFFFFu] &
-                                   ch.page_table[v.address >> 16] &
-                                   ch.qualifier_table[v.qualifier] & ch.size_ok[v.lanes] &
-                                   ch.static_ok);
+  uint8_t m = static_cast<uint8_t>(ch.address_map[v.address & 0xFFFFu] & ch.page_table[v.address >> 16] &
+                                   ch.qualifier_table[v.qualifier] & ch.size_ok[v.lanes] & ch.static_ok);
   if (m & ~ch.no_compare) {
     // A byte cycle is compared with its byte on both halves of the bus (as
     // the CPU drives it for a byte write), so the unused half of a word read
     // can never make a byte event match.
     uint16_t bus = cycle.data;
-    if (v.lanes == LANE_LOWER) bus = static_cast<uint16_t>((bus & 0xFFu) * 0x101u);
-    else if (v.lanes == LANE_UPPER) bus = static_cast<uint16_t>((bus >> 8) * 0x101u);
+    if (v.lanes == LANE_LOWER)
+      bus = static_cast<uint16_t>((bus & 0xFFu) * 0x101u);
+    else if (v.lanes == LANE_UPPER)
+      bus = static_cast<uint16_t>((bus >> 8) * 0x101u);
     m &= ch.data_table[bus] | ch.no_compare;
   }
   v.matched = m;
@@ -94,10 +93,8 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // strobe alone is driven); fc 0-7, kind and lanes 0-3. `now` is called for
 // the simulated time only when the slow path needs it.
 template <class Now>
-BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
-                                                        unsigned fc, unsigned kind,
-                                                        unsigned lanes, unsigned opfetch,
-                                                        Now now) {
+BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, unsigned fc, unsigned kind,
+                                              unsigned lanes, unsigned opfetch, Now now) {
   using namespace analysis_detail;
   AnalysisUnits& a = g_analysis;
   const unsigned read = kReadBit[kind] != 0 ? 1u : 0u;
@@ -105,8 +102,12 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   const uint8_t candidates =
       static_cast<uint8_t>(a.ch.address_map[address & 0xFFFFu] & pm.candidates[read][lanes]);
   if ((candidates | static_cast<uint8_t>(a.slow_path)) != 0) [[unlikely]] {
-    const BoardCycle cycle{address, data, static_cast<uint8_t>(fc), static_cast<uint8_t>(kind),
-                           static_cast<uint8_t>(lanes), static_cast<uint8_t>(opfetch)};
+    const BoardCycle cycle{address,
+                           data,
+                           static_cast<uint8_t>(fc),
+                           static_cast<uint8_t>(kind),
+                           static_cast<uint8_t>(lanes),
+                           static_cast<uint8_t>(opfetch)};
     return analysis_cycle_slow(cycle, now());
   }
 
@@ -115,8 +116,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data,
   // (ev_pending == ev_idle, see analysis_refresh_fast) and no channel hits:
   // trace_fast_sync gives the stretch's frames their flags as it copies them
   // into the traces.
-  const PackedFrame frame =
-      frame_bits(address, data, kStatus[kind * 4 + lanes] | fc);
+  const PackedFrame frame = frame_bits(address, data, kStatus[kind * 4 + lanes] | fc);
   const uint64_t n = tr.fast_ev.n;
   tr.cycles[n & TRACE_MASK] = frame;
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
@@ -128,6 +128,6 @@ inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now) {
   const unsigned lanes = cycle.lanes & 3u;
   // The bus has no A0: a byte on the lower strobe alone is the odd byte.
   const uint32_t address = (cycle.address & 0xFFFFFEu) | (lanes == LANE_LOWER ? 1u : 0u);
-  return analysis_bus_cycle(address, cycle.data, cycle.fc & 7u, cycle.kind & 3u, lanes,
-                            cycle.opfetch, [now] { return now; });
+  return analysis_bus_cycle(address, cycle.data, cycle.fc & 7u, cycle.kind & 3u, lanes, cycle.opfetch,
+                            [now] { return now; });
 }

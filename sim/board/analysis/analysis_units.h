@@ -41,8 +41,8 @@ constexpr PackedFrame pack_frame(const TraceFrame& f) {
 }
 
 constexpr TraceFrame unpack_frame(PackedFrame w) {
-  return TraceFrame{static_cast<uint32_t>(w), static_cast<uint16_t>(w >> 32),
-                    static_cast<uint8_t>(w >> 48), static_cast<uint8_t>(w >> FRAME_FLAGS_SHIFT)};
+  return TraceFrame{static_cast<uint32_t>(w), static_cast<uint16_t>(w >> 32), static_cast<uint8_t>(w >> 48),
+                    static_cast<uint8_t>(w >> FRAME_FLAGS_SHIFT)};
 }
 
 constexpr uint8_t FRAME_TRIGGER_MARK = 0x10;
@@ -52,12 +52,12 @@ constexpr uint8_t EVFRAME_MARK = 0x10;
 
 // Recording state of the trace memory within a run.
 enum : uint8_t {
-  REC_IDLE = 0,       // not running, or not armed
-  REC_WAIT_START,     // waiting for a history-start hit
-  REC_STOPPED,        // a segment ended; Multi may start another one
-  REC_FROZEN,         // Freeze filled the buffer: nothing more until a clear
-  REC_RECORDING,      // recording (states from here on record frames)
-  REC_POST_TRIGGER,   // recording the Length frames after the end event
+  REC_IDLE = 0,      // not running, or not armed
+  REC_WAIT_START,    // waiting for a history-start hit
+  REC_STOPPED,       // a segment ended; Multi may start another one
+  REC_FROZEN,        // Freeze filled the buffer: nothing more until a clear
+  REC_RECORDING,     // recording (states from here on record frames)
+  REC_POST_TRIGGER,  // recording the Length frames after the end event
 };
 
 // 8192 frames: the trace memory, and the inline path's ring of cycles.
@@ -76,26 +76,26 @@ struct EventChannels {
   std::array<uint8_t, 256> qualifier_table{};
 
   // Programming latches.
-  uint16_t address_index = 0;   // 0x132/0x133
-  uint8_t page_index = 0;       // 0x134
-  uint16_t data_index = 0;      // 0x135/0x136
-  uint8_t qualifier_index = 0;  // 0x137
+  uint16_t address_index = 0;                             // 0x132/0x133
+  uint8_t page_index = 0;                                 // 0x134
+  uint16_t data_index = 0;                                // 0x135/0x136
+  uint8_t qualifier_index = 0;                            // 0x137
   std::array<uint8_t, 4> select{0xFF, 0xFF, 0xFF, 0xFF};  // 0x138-0x13B
-  uint8_t program_port = 0;     // 0x13D
-  bool evprog = false;          // EMUCTL bit 0
+  uint8_t program_port = 0;                               // 0x13D
+  bool evprog = false;                                    // EMUCTL bit 0
 
   // Control registers.
-  uint8_t data_compare = 0;  // 0x112
-  uint8_t size_modes = 0;    // 0x113
-  uint8_t break_enable = 0;  // 0x115
-  uint8_t external_mode = 0; // 0x116
-  uint8_t trigger_enable = 0;// 0x117
-  uint8_t pass_enable = 0;   // 0x118
-  uint8_t load_strobe = 0;   // 0x119
-  uint8_t evlatch = 0;       // 0x11A: bit n holds channel n's hit latch clear
-  uint8_t sequence = 0xE4;   // 0x11B: channel n armed by channel (bits 2n+1..2n)
-  uint8_t ignore_external = 0; // 0x13E
-  uint8_t data_any = 0;      // 0x13A outside programming (stored only)
+  uint8_t data_compare = 0;     // 0x112
+  uint8_t size_modes = 0;       // 0x113
+  uint8_t break_enable = 0;     // 0x115
+  uint8_t external_mode = 0;    // 0x116
+  uint8_t trigger_enable = 0;   // 0x117
+  uint8_t pass_enable = 0;      // 0x118
+  uint8_t load_strobe = 0;      // 0x119
+  uint8_t evlatch = 0;          // 0x11A: bit n holds channel n's hit latch clear
+  uint8_t sequence = 0xE4;      // 0x11B: channel n armed by channel (bits 2n+1..2n)
+  uint8_t ignore_external = 0;  // 0x13E
+  uint8_t data_any = 0;         // 0x13A outside programming (stored only)
 
   // Derived masks, kept up to date whenever a register above changes, so that
   // one cycle costs a handful of lookups and ANDs.
@@ -106,26 +106,26 @@ struct EventChannels {
   // everything of a cycle's match but its address and data, in one lookup.
   std::array<uint8_t, 4 * 256> qualifier_ok{};
 
-  uint8_t hits = 0;                  // latched hits since the last EVLATCH clear
-  uint8_t break_hits = 0;            // the hits of break-enabled channels (EMUSTAT)
+  uint8_t hits = 0;        // latched hits since the last EVLATCH clear
+  uint8_t break_hits = 0;  // the hits of break-enabled channels (EMUSTAT)
   bool external_level = false;
-  bool external_prev = false;        // level at the previous cycle (for edges)
+  bool external_prev = false;  // level at the previous cycle (for edges)
 
-  std::array<Pit8254, 2> pit{};      // 0x124-0x127 and 0x12C-0x12F
+  std::array<Pit8254, 2> pit{};  // 0x124-0x127 and 0x12C-0x12F
 };
 
 struct TraceMemory {
   TraceRing frame;
-  uint16_t index = 0;          // TRADRL/TRADRH: frame selected for reading
-  uint16_t pointer = 2;        // write pointer: next frame written
-  uint16_t start = 2;          // where the pointer started after the last clear
-  bool wrap1 = false;          // passed 0x1FFF
-  bool wrap2 = false;          // came round to the start again
-  uint16_t length_reg = 0;     // TRLEN, 13 bits
-  uint8_t trqual = 0;          // 0x186
-  uint8_t trctl = 0;           // 0x187
-  uint8_t hold = 0;            // 0x189 bit 0
-  bool histbrk = false;        // EMUCTL bit 7
+  uint16_t index = 0;       // TRADRL/TRADRH: frame selected for reading
+  uint16_t pointer = 2;     // write pointer: next frame written
+  uint16_t start = 2;       // where the pointer started after the last clear
+  bool wrap1 = false;       // passed 0x1FFF
+  bool wrap2 = false;       // came round to the start again
+  uint16_t length_reg = 0;  // TRLEN, 13 bits
+  uint8_t trqual = 0;       // 0x186
+  uint8_t trctl = 0;        // 0x187
+  uint8_t hold = 0;         // 0x189 bit 0
+  bool histbrk = false;     // EMUCTL bit 7
   uint8_t state = REC_IDLE;
   bool skip_next = false;      // Post: the start cycle itself is not recorded
   uint32_t post_left = 0;      // frames still to record after the end event
@@ -135,7 +135,7 @@ struct TraceMemory {
 
   // Event trace.
   std::array<PackedFrame, EVTRACE_FRAMES> ev{};
-  uint16_t ev_index = 0;       // TEADR
+  uint16_t ev_index = 0;  // TEADR
   uint16_t ev_pointer = 0;
   bool ev_wrapped = false;
   // (16-bit, not bytes: byte stores on the per-cycle path alias everything.)
@@ -158,21 +158,21 @@ struct TraceMemory {
     uint64_t n = 0;
   };
   Position fast_ev;
-  uint64_t fast_base = 0;      // fast_ev when the stretch began
-  TraceRing cycles;            // [position mod 8192]
+  uint64_t fast_base = 0;  // fast_ev when the stretch began
+  TraceRing cycles;        // [position mod 8192]
 };
 
 struct CoverageUnit {
-  std::array<uint8_t, 256> status_table{};    // 0x0F when the status accepts, else 0
-  std::array<uint8_t, 8 * 256> unit_map{};    // [fc * 256 + page] = unit mask
-  std::array<uint16_t, 32768> memory{};       // [address bits 1-15] = unit bits (16-bit: see PackedFrame)
-  uint8_t status_index = 0;   // 0x1A0
-  uint16_t mem_address = 0;   // 0x1A2/0x1A3
-  uint8_t map_page = 0;       // 0x1A4
-  uint8_t map_fc = 0;         // 0x1A5
-  uint8_t control = 0;        // 0x1A6
-  uint8_t active = 0x0F;      // 0 in programming mode: the bus does not write
-  std::array<uint8_t, 256> status_ok{};  // status_table & active, kept in step
+  std::array<uint8_t, 256> status_table{};  // 0x0F when the status accepts, else 0
+  std::array<uint8_t, 8 * 256> unit_map{};  // [fc * 256 + page] = unit mask
+  std::array<uint16_t, 32768> memory{};     // [address bits 1-15] = unit bits (16-bit: see PackedFrame)
+  uint8_t status_index = 0;                 // 0x1A0
+  uint16_t mem_address = 0;                 // 0x1A2/0x1A3
+  uint8_t map_page = 0;                     // 0x1A4
+  uint8_t map_fc = 0;                       // 0x1A5
+  uint8_t control = 0;                      // 0x1A6
+  uint8_t active = 0x0F;                    // 0 in programming mode: the bus does not write
+  std::array<uint8_t, 256> status_ok{};     // status_table & active, kept in step
 };
 
 // What a cycle's channel and coverage lookups need of its function code,
@@ -187,12 +187,12 @@ struct PageMasks {
 };
 
 struct PerformanceUnit {
-  std::array<Pit8254, 3> pit{};  // total 0x1C0, duration 0x1C8, occurrences 0x1CC
+  std::array<Pit8254, 3> pit{};          // total 0x1C0, duration 0x1C8, occurrences 0x1CC
   uint8_t ctl0 = 0, ctl1 = 0, ctl2 = 0;  // 0x1B0-0x1B2
-  uint8_t start_end = 0;         // 0x1B4
-  uint8_t start_alt = 0;         // 0x1B7
-  uint8_t start_channels = 0;    // derived
-  uint8_t end_channels = 0;      // derived
+  uint8_t start_end = 0;                 // 0x1B4
+  uint8_t start_alt = 0;                 // 0x1B7
+  uint8_t start_channels = 0;            // derived
+  uint8_t end_channels = 0;              // derived
   bool in_interval = false;
 };
 
@@ -273,13 +273,11 @@ uint8_t trace_after_write(TraceMemory& tr);
 inline uint8_t trace_store(TraceMemory& tr, const TraceFrame& f) {
   tr.frame[tr.pointer] = pack_frame(f);
   tr.pointer = static_cast<uint16_t>((tr.pointer + 1) & TRACE_MASK);
-  if (tr.pointer == 0 || tr.pointer == tr.start || tr.state == REC_POST_TRIGGER)
-    return trace_after_write(tr);
+  if (tr.pointer == 0 || tr.pointer == tr.start || tr.state == REC_POST_TRIGGER) return trace_after_write(tr);
   return 0;
 }
 // A cycle with channel hits: starts, ends, marks, and the frame itself.
-uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,
-                        uint8_t trigger_channels);
+uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired, uint8_t trigger_channels);
 
 void coverage_reset(CoverageUnit& cov);
 void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value);

@@ -29,12 +29,8 @@ void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value) {
         cov.status_ok[cov.status_index] = cov.status_table[cov.status_index] & cov.active;
       }
       break;
-    case 0x1A2:
-      cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0xFF00) | (value & 0xFE));
-      break;
-    case 0x1A3:
-      cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0x00FF) | (value << 8));
-      break;
+    case 0x1A2: cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0xFF00) | (value & 0xFE)); break;
+    case 0x1A3: cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0x00FF) | (value << 8)); break;
     case 0x1A4: cov.map_page = value; break;
     case 0x1A5: cov.map_fc = value & 7; break;
     case 0x1A6:

@@ -118,13 +118,13 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
       ch.break_hits &= static_cast<uint8_t>(~value & 0x0F);
       break;
     case 0x11B: ch.sequence = value; break;
-    case 0x124: case 0x125: case 0x126:
-      pit_write_data(ch.pit[0].counter[port - 0x124], value);
-      break;
+    case 0x124:
+    case 0x125:
+    case 0x126: pit_write_data(ch.pit[0].counter[port - 0x124], value); break;
     case 0x127: pit_write_control(ch.pit[0], value); break;
-    case 0x12C: case 0x12D: case 0x12E:
-      pit_write_data(ch.pit[1].counter[port - 0x12C], value);
-      break;
+    case 0x12C:
+    case 0x12D:
+    case 0x12E: pit_write_data(ch.pit[1].counter[port - 0x12C], value); break;
     case 0x12F: pit_write_control(ch.pit[1], value); break;
     case 0x132: ch.address_index = static_cast<uint16_t>((ch.address_index & 0xFF00) | value); break;
     case 0x133: ch.address_index = static_cast<uint16_t>((ch.address_index & 0x00FF) | (value << 8)); break;
@@ -132,9 +132,9 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
     case 0x135: ch.data_index = static_cast<uint16_t>((ch.data_index & 0xFF00) | value); break;
     case 0x136: ch.data_index = static_cast<uint16_t>((ch.data_index & 0x00FF) | (value << 8)); break;
     case 0x137: ch.qualifier_index = value; break;
-    case 0x138: case 0x139: case 0x13B:
-      ch.select[port - 0x138] = value;
-      break;
+    case 0x138:
+    case 0x139:
+    case 0x13B: ch.select[port - 0x138] = value; break;
     case 0x13A:
       // The data-table select; the host also leaves the four data-any flags
       // here when it closes programming. The data compare bits of 0x112 decide
@@ -154,11 +154,12 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
 
 uint8_t channels_in(EventChannels& ch, uint16_t port) {
   switch (port) {
-    case 0x124: case 0x125: case 0x126:
-      return pit_read_data(ch.pit[0].counter[port - 0x124]);
-    case 0x12C: case 0x12D: case 0x12E:
-      return pit_read_data(ch.pit[1].counter[port - 0x12C]);
-    default:
-      return 0xFF;  // write-only registers float high
+    case 0x124:
+    case 0x125:
+    case 0x126: return pit_read_data(ch.pit[0].counter[port - 0x124]);
+    case 0x12C:
+    case 0x12D:
+    case 0x12E: return pit_read_data(ch.pit[1].counter[port - 0x12C]);
+    default: return 0xFF;  // write-only registers float high
   }
 }

@@ -90,19 +90,28 @@ void perf_out(AnalysisUnits& a, uint16_t port, uint8_t value) {
       perf.ctl1 = value;
       return;
     case 0x1B2: perf.ctl2 = value; return;
-    case 0x1B4: perf.start_end = value; update_enables(perf); return;
-    case 0x1B5: case 0x1B6:
+    case 0x1B4:
+      perf.start_end = value;
+      update_enables(perf);
+      return;
+    case 0x1B5:
+    case 0x1B6:
       // Written after the start enables change: an open interval is dropped.
       perf.in_interval = false;
       return;
-    case 0x1B7: perf.start_alt = value; update_enables(perf); return;
+    case 0x1B7:
+      perf.start_alt = value;
+      update_enables(perf);
+      return;
     default: break;
   }
   const int chip = chip_of(port);
   if (chip < 0) return;
   const unsigned reg = (port - 0x1C0) & 3;
-  if (reg == 3) pit_write_control(perf.pit[chip], value);
-  else pit_write_data(perf.pit[chip].counter[reg], value);
+  if (reg == 3)
+    pit_write_control(perf.pit[chip], value);
+  else
+    pit_write_data(perf.pit[chip].counter[reg], value);
 }
 
 uint8_t perf_in(PerformanceUnit& perf, uint16_t port) {

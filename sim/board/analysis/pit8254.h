@@ -22,8 +22,8 @@ struct PitCounter {
   bool counting = false;      // a count has been loaded into the counting element
   bool load_pending = false;  // a full count was written and waits for a clock or strobe
   bool has_next = false;
-  bool write_high = false;    // next data write is the MSB (access 3)
-  bool read_high = false;     // next data read is the MSB (access 3)
+  bool write_high = false;  // next data write is the MSB (access 3)
+  bool read_high = false;   // next data read is the MSB (access 3)
   bool is_latched = false;
 };
 
@@ -38,12 +38,12 @@ struct Pit8254 {
   std::array<PitCounter, 3> counter;
 };
 
-void     pit_reset(Pit8254& pit);
-void     pit_write_control(Pit8254& pit, uint8_t value);
-void     pit_write_data(PitCounter& c, uint8_t value);
-uint8_t  pit_read_data(PitCounter& c);
+void pit_reset(Pit8254& pit);
+void pit_write_control(Pit8254& pit, uint8_t value);
+void pit_write_data(PitCounter& c, uint8_t value);
+uint8_t pit_read_data(PitCounter& c);
 // A load strobe: a count written and not yet loaded is loaded now.
-void     pit_strobe(PitCounter& c);
+void pit_strobe(PitCounter& c);
 // Clock the counter n times and report the edges of its output.
 PitEdges pit_clock(PitCounter& c, uint64_t n);
 // The value of the counting element as a read would see it (16 bits).

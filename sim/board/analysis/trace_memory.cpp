@@ -53,8 +53,8 @@ namespace {
 // Copies the newest frames of the stretch (as many as `ring` holds) from the
 // cycle ring into `ring`, the stretch's first frame going to `start`, with
 // `flags`.
-void copy_stretch(const TraceMemory& tr, uint64_t frames, PackedFrame* ring, uint32_t size,
-                  uint32_t start, uint8_t flags) {
+void copy_stretch(const TraceMemory& tr, uint64_t frames, PackedFrame* ring, uint32_t size, uint32_t start,
+                  uint8_t flags) {
   const uint64_t count = frames < size ? frames : size;
   const uint64_t end = tr.fast_ev.n;
   const PackedFrame bits = PackedFrame{flags} << FRAME_FLAGS_SHIFT;
@@ -72,10 +72,8 @@ void trace_fast_sync(TraceMemory& tr) {
   if (frames != 0) {
     // Every frame of the stretch carries the idle flags in the event trace
     // (no hit in the cycle before) and no hits in the trace memory.
-    copy_stretch(tr, frames, tr.ev.data(), EVTRACE_FRAMES, tr.ev_pointer,
-                 static_cast<uint8_t>(tr.ev_idle));
-    if (tr.state == REC_RECORDING)
-      copy_stretch(tr, frames, tr.frame.data(), TRACE_FRAMES, tr.pointer, 0x0F);
+    copy_stretch(tr, frames, tr.ev.data(), EVTRACE_FRAMES, tr.ev_pointer, static_cast<uint8_t>(tr.ev_idle));
+    if (tr.state == REC_RECORDING) copy_stretch(tr, frames, tr.frame.data(), TRACE_FRAMES, tr.pointer, 0x0F);
     const uint64_t ev = tr.ev_pointer + frames;
     tr.ev_pointer = static_cast<uint16_t>(ev & EVTRACE_MASK);
     if (ev >= EVTRACE_FRAMES) tr.ev_wrapped = true;
@@ -101,8 +99,7 @@ void trace_fast_sync(TraceMemory& tr) {
   tr.fast_base = tr.fast_ev.n;
 }
 
-uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired,
-                        uint8_t trigger_channels) {
+uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired, uint8_t trigger_channels) {
   if (tr.hold) return 0;
   TraceFrame fr = f;
   if (fired & trigger_channels) fr.flags |= FRAME_TRIGGER_MARK;
@@ -192,8 +189,14 @@ void trace_out(TraceMemory& tr, uint16_t port, uint8_t value) {
         tr.ev_wrapped = false;
       }
       break;
-    case 0x186: tr.trqual = value; update_channels(tr); break;
-    case 0x187: tr.trctl = value; update_channels(tr); break;
+    case 0x186:
+      tr.trqual = value;
+      update_channels(tr);
+      break;
+    case 0x187:
+      tr.trctl = value;
+      update_channels(tr);
+      break;
     case 0x188: break;  // TRARM: recording re-arms with every run start
     case 0x189: tr.hold = value & 1; break;
     default: break;
@@ -220,11 +223,9 @@ uint8_t trace_in(TraceMemory& tr, uint16_t port) {
     case 0x18F: return e.flags;
     case 0x190: return static_cast<uint8_t>(tr.pointer);
     case 0x191:
-      return static_cast<uint8_t>(((tr.pointer >> 8) & 0x1F) | (tr.wrap1 ? 0x20 : 0) |
-                                  (tr.wrap2 ? 0x40 : 0));
+      return static_cast<uint8_t>(((tr.pointer >> 8) & 0x1F) | (tr.wrap1 ? 0x20 : 0) | (tr.wrap2 ? 0x40 : 0));
     case 0x192: return static_cast<uint8_t>(tr.ev_pointer);
-    case 0x193:
-      return static_cast<uint8_t>(((tr.ev_pointer >> 8) & 0x07) | (tr.ev_wrapped ? 0x80 : 0));
+    case 0x193: return static_cast<uint8_t>(((tr.ev_pointer >> 8) & 0x07) | (tr.ev_wrapped ? 0x80 : 0));
     default: return 0xFF;
   }
 }

@@ -104,7 +104,7 @@ struct ObserverState {
   };
   Position position{0};
   uint64_t stretch_base = 0;  // position of the first frame not yet copied
-  Delta trace_delta{2};  // the trace pointer starts at 2 after a clear
+  Delta trace_delta{2};       // the trace pointer starts at 2 after a clear
   struct Frame {
     uint64_t bits;
   };
@@ -194,7 +194,6 @@ struct ObserverState {
     cycles[n & 8191].bits = frame;
     position.n = n + 1;
   }
-
 };
 
 ObserverState g_observers;
@@ -206,8 +205,8 @@ struct ObserverBus : RamBus {
   }
   static void sync() { g_observers.sync(); }
 
-  __attribute__((always_inline)) static uint16_t read(m68k::CpuState& cpu, uint32_t a,
-                                                      unsigned fc, unsigned acc) {
+  __attribute__((always_inline)) static uint16_t read(m68k::CpuState& cpu, uint32_t a, unsigned fc,
+                                                      unsigned acc) {
     ObserverState& o = g_observers;
     Word* host = o.route[size_t{fc} * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
@@ -218,8 +217,8 @@ struct ObserverBus : RamBus {
     o.observe<1>(a, fc, acc, v);
     return v;
   }
-  __attribute__((always_inline)) static void write(m68k::CpuState& cpu, uint32_t a, unsigned fc,
-                                                   unsigned acc, uint16_t v) {
+  __attribute__((always_inline)) static void write(m68k::CpuState& cpu, uint32_t a, unsigned fc, unsigned acc,
+                                                   uint16_t v) {
     ObserverState& o = g_observers;
     Word* host = o.route[size_t{fc} * 4096 + (a >> 12)].host;
     if (!host) [[unlikely]] {
@@ -290,8 +289,8 @@ int main(int argc, char** argv) {
     auto* bus = new ObserverBus;
     int rc = run(*bus, image, model);
     if (getenv("CPURUN_STATS"))
-      fprintf(stderr, "bus cycles=%llu channel hits=%u\n",
-              (unsigned long long)g_observers.position.n, g_observers.hits);
+      fprintf(stderr, "bus cycles=%llu channel hits=%u\n", (unsigned long long)g_observers.position.n,
+              g_observers.hits);
     delete bus;
     return rc;
   }

@@ -9,6 +9,7 @@
 // not exist (so a test suite can skip).
 #include <zlib.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <map>
 #include <string>
 #include <vector>
-#include <dirent.h>
 
 #include "sim/cpu/cpu.h"
 
@@ -94,20 +94,29 @@ struct Reader {
   size_t o = 0;
   bool ok = true;
   uint32_t u32() {
-    if (o + 4 > d.size()) { ok = false; return 0; }
-    uint32_t v = uint32_t(d[o]) | uint32_t(d[o + 1]) << 8 | uint32_t(d[o + 2]) << 16 |
-                 uint32_t(d[o + 3]) << 24;
+    if (o + 4 > d.size()) {
+      ok = false;
+      return 0;
+    }
+    uint32_t v =
+        uint32_t(d[o]) | uint32_t(d[o + 1]) << 8 | uint32_t(d[o + 2]) << 16 | uint32_t(d[o + 3]) << 24;
     o += 4;
     return v;
   }
   uint16_t u16() {
-    if (o + 2 > d.size()) { ok = false; return 0; }
+    if (o + 2 > d.size()) {
+      ok = false;
+      return 0;
+    }
     uint16_t v = uint16_t(d[o] | d[o + 1] << 8);
     o += 2;
     return v;
   }
   uint8_t u8() {
-    if (o + 1 > d.size()) { ok = false; return 0; }
+    if (o + 1 > d.size()) {
+      ok = false;
+      return 0;
+    }
     return d[o++];
   }
 };
@@ -177,7 +186,7 @@ bool parse(const std::vector<uint8_t>& data, std::vector<Test>& tests) {
   return r.ok;
 }
 
-const char* kReg[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0", "A1",
+const char* kReg[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
                         "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
 std::string fmt_cycle(const Cycle& c) {
@@ -227,8 +236,8 @@ std::string run_test(TestBus& bus, const Test& t) {
       why += b;
     }
   if (cpu.ir != t.final_.prefetch[0] || cpu.irc != t.final_.prefetch[1]) {
-    snprintf(b, sizeof b, " prefetch=%04X,%04X(want %04X,%04X)", cpu.ir, cpu.irc,
-             t.final_.prefetch[0], t.final_.prefetch[1]);
+    snprintf(b, sizeof b, " prefetch=%04X,%04X(want %04X,%04X)", cpu.ir, cpu.irc, t.final_.prefetch[0],
+             t.final_.prefetch[1]);
     why += b;
   }
   for (auto& [a, w] : t.final_.ram) {
@@ -321,8 +330,9 @@ int main(int argc, char** argv) {
     auto it = allowed.find(fn);
     unsigned long allow = it == allowed.end() ? 0 : it->second;
     if (bad > allow) unexpected += bad;
-    if (!quiet) printf("%s: %u/%zu%s\n", fn.c_str(), ok, tests.size(),
-                       bad && bad <= allow ? " (expected failures)" : "");
+    if (!quiet)
+      printf("%s: %u/%zu%s\n", fn.c_str(), ok, tests.size(),
+             bad && bad <= allow ? " (expected failures)" : "");
   }
   printf("%lu passed, %lu failed\n", passed, failed);
   return unexpected ? 1 : 0;
