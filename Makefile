@@ -4,7 +4,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan clean regen
+.PHONY: all deps configure build run test bench asan clean regen format format-check
 
 all: build
 
@@ -33,6 +33,16 @@ bench: build
 # Rewrite tests/transcripts/$(T).expected from a fresh run; review the diff by hand.
 regen: build
 	@bash tests/transcripts/run_transcript.sh $(BUILD)/kev68k tests/transcripts/$(T).session --update
+
+# Every C++ source and header of the tree, formatted by .clang-format.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+# Fails, naming each file and line, when a file is not formatted.
+format-check:
+	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
 	rm -rf build build-asan
