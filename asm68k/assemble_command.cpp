@@ -21,9 +21,6 @@ int16_t (*assemble_line_reader)(std::string& line) = read_input_line;
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_ODD_ADDRESS = -58;
-
 bool blank_line(const std::string& line) { return line.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 bool step_back_line(const std::string& line) {
@@ -39,7 +36,7 @@ int16_t assemble_command(int16_t count, char** words) {
   uint8_t space = 0;
   if (!parse_code_address(words[1], address, space)) return report_error(0);
   // Instructions lie on word boundaries: nothing typed could be written here.
-  if (address & 1) return report_error_address(ERR_ODD_ADDRESS, address, space);
+  if (address & 1) return report_error_address(ERR_ILLEGAL_ACCESS, address, space);
 
   const uint16_t processor = cpu_is_68010 ? 1 : 0;
   AssembleRing ring;

@@ -28,9 +28,6 @@ int16_t (*disassemble_source_line)(const char* line_symbol) = nullptr;
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_PARAMETER = -5;
-constexpr int16_t ERR_GREATER = -7;
 constexpr uint32_t DEFAULT_COUNT = 10;
 
 // parse_address with the hex-number fallback; on failure the error of the

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int16_t QUALIFIER_FAST = 3;
 constexpr int16_t QUALIFIER_UNKNOWN = 0;
-constexpr int16_t ERR_QUALIFIER = -3;
 
 const KeywordEntry kLoadQualifiers[] = {{"INTEL", 1, FORMAT_INTEL},
                                         {"MOTOROLA", 1, FORMAT_MOTOROLA},

@@ -23,12 +23,6 @@
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_RECORD = -39;
-constexpr int16_t ERR_OPEN = -90;
-constexpr int16_t ERR_CLOSE = -91;
-constexpr int16_t ERR_READ = -93;
-
 struct LoadTarget {
   uint8_t space = SPACE_SP;
 };
@@ -50,7 +44,7 @@ int16_t aborted() {
 
 int16_t load_event_file(const std::string& name) {
   FILE* file = open_host_file(name.c_str(), "r");
-  if (!file) return report_error(ERR_OPEN);
+  if (!file) return report_error(ERR_FILE_OPEN);
   bool go_on = put_textf("Loading Event File \"%s\"\n", name.c_str()) != 0;
   ObjectLine line;
   while (go_on) {
@@ -64,14 +58,14 @@ int16_t load_event_file(const std::string& name) {
   const bool read_failed = std::ferror(file) != 0;
   const bool closed = std::fclose(file) == 0;
   if (!go_on) return aborted();
-  if (read_failed) return report_error(ERR_READ);
-  if (!closed) return report_error(ERR_CLOSE);
+  if (read_failed) return report_error(ERR_FILE_READ);
+  if (!closed) return report_error(ERR_FILE_CLOSE);
   return 1;
 }
 
 int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& store) {
   FILE* file = open_host_file(name.c_str(), "r");
-  if (!file) return report_error(ERR_OPEN);
+  if (!file) return report_error(ERR_FILE_OPEN);
   bool ok = put_textf("Loading Object File \"%s\"\n", name.c_str()) != 0;
   bool user_stopped = !ok;
   bool handled = false;
@@ -118,11 +112,11 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
   } else if (ok && at_end && std::ferror(file)) {
     // A read error is no end of file: keep what came before, then say so.
     if (!flush_record_store(store)) report_pending();
-    report_error(ERR_READ);
+    report_error(ERR_FILE_READ);
     ok = false;
   } else if (ok && at_end) {
     if (!handled) {
-      report_error(ERR_NO_RECORD);
+      report_error(ERR_DOWNLOAD);
       ok = false;
     } else {
       ObjectRecord end;
@@ -134,7 +128,7 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
     }
   }
   if (std::fclose(file) != 0 && ok) {
-    report_error(ERR_CLOSE);
+    report_error(ERR_FILE_CLOSE);
     ok = false;
   }
   return ok ? 1 : 0;

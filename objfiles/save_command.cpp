@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_START_ABOVE_END = -7;
-constexpr int16_t ERR_OPEN = -90;
-constexpr int16_t ERR_CLOSE = -91;
-constexpr int16_t ERR_WRITE = -92;
 constexpr uint16_t BYTES_PER_RECORD = 16;
 
 struct SaveRange {
@@ -41,13 +36,13 @@ int16_t read_range(char** args, int16_t count, SaveRange& range) {
     // A length that would run past the top of the 24-bit address space (or
     // an empty one) is refused rather than wrapped round to address 0.
     if (length == 0 || length - 1 > TARGET_ADDRESS_LIMIT - range.start)
-      return report_error(ERR_START_ABOVE_END, args[1], args[2]);
+      return report_error(ERR_GREATER, args[1], args[2]);
     range.end = range.start + length - 1;
   } else {
     uint8_t space = 0;
     if (!parse_address(args[2], range.end, space)) return report_error(0);
   }
-  if (range.start > range.end) return report_error(ERR_START_ABOVE_END, args[1], args[2]);
+  if (range.start > range.end) return report_error(ERR_GREATER, args[1], args[2]);
   range.entry = range.start;
   if (count == 4) {
     uint8_t space = 0;
@@ -118,7 +113,7 @@ int16_t save_command(int16_t count, char** words) {
   const std::string name = object_file_name(arg[0], ".abs");
 
   FILE* file = open_host_file(name.c_str(), "w");
-  if (!file) return report_error(ERR_OPEN);
+  if (!file) return report_error(ERR_FILE_OPEN);
   // ESC while the first message shows stops the command there, as it would
   // at the first check after a step.
   const SaveResult result = put_textf("Saving Memory to Object File \"%s\"\n", name.c_str())
@@ -127,12 +122,12 @@ int16_t save_command(int16_t count, char** words) {
   // The partly written file of a failed SAVE stays on disk.
   const bool closed = std::fclose(file) == 0;
   switch (result) {
-    case SaveResult::write_failed: return report_error(ERR_WRITE);
+    case SaveResult::write_failed: return report_error(ERR_FILE_WRITE);
     case SaveResult::read_failed: return report_error(0);
     case SaveResult::aborted: put_text("Aborted Saving\n"); return 0;
     case SaveResult::done: break;
   }
-  if (!closed) return report_error(ERR_CLOSE);
+  if (!closed) return report_error(ERR_FILE_CLOSE);
   put_text("Completed Saving\n");
   return 1;
 }

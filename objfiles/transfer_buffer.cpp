@@ -9,10 +9,6 @@ TransferBuffer transfer_buffer;
 
 namespace {
 
-constexpr int16_t ERR_CHECKSUM = -33;
-constexpr int16_t ERR_ILLEGAL_RECORD = -37;
-constexpr int16_t ERR_ILLEGAL_ADDRESS = -38;
-
 // The error a record's address brings, or 0. A data record whose bytes run
 // past the top of the address space is refused like one that starts there:
 // its tail would otherwise land at an address the target cannot have.

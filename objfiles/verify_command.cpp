@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_RECORD = -39;
-constexpr int16_t ERR_OPEN = -90;
-constexpr int16_t ERR_CLOSE = -91;
-constexpr int16_t ERR_READ = -93;
-
 struct VerifyTarget {
   uint8_t space = SPACE_SP;
   bool stopped = false;  // the user stopped the listing
@@ -52,7 +46,7 @@ int16_t verify_command(int16_t count, char** words) {
   if (count - options.first_argument != 1) return report_error(ERR_SYNTAX);
   const std::string name = object_file_name(words[options.first_argument], ".abs");
   FILE* file = open_host_file(name.c_str(), "r");
-  if (!file) return report_error(ERR_OPEN);
+  if (!file) return report_error(ERR_FILE_OPEN);
 
   VerifyTarget target;
   target.space = resolve_space(SPACE_P);
@@ -73,11 +67,11 @@ int16_t verify_command(int16_t count, char** words) {
     ok = store_record(store, record) != 0;
   }
   if (ok && std::ferror(file)) {
-    format_error(ERR_READ);
+    format_error(ERR_FILE_READ);
     ok = false;
   } else if (ok) {
     if (!handled) {
-      format_error(ERR_NO_RECORD);
+      format_error(ERR_DOWNLOAD);
       ok = false;
     } else {
       record.kind = RECORD_END_OF_INPUT;
@@ -89,6 +83,6 @@ int16_t verify_command(int16_t count, char** words) {
     if (!target.stopped && error_pending()) report_error(0);
     return 0;
   }
-  if (!closed) return report_error(ERR_CLOSE);
+  if (!closed) return report_error(ERR_FILE_CLOSE);
   return 1;
 }

@@ -26,57 +26,57 @@ struct CodeText {
 
 // Messages with no argument or with one name ("%s").
 const CodeText code_texts[] = {
-    {-2, "What ?!? - Unknown command  \"%s\".\n"},
-    {-3, "Qualifier \"%s\" is incorrect - Check syntax.\n"},
-    {-4, "Syntax error - Re-enter command.\n"},
-    {-5, "No such parameter \"%s\" - Check syntax.\n"},
-    {-6, "I can't find the symbol \"%s\" - Check spelling.\n"},
-    {-7, "Parameter error. \"%s\" is greater than \"%s\" - Swap or revise.\n"},
-    {-8, "Parameter error. \"%s\" is less than \"%s\" - Swap or revise.\n"},
-    {-9, "Event is not defined - Use EVENT command first.\n"},
-    {-10, "You cannot use a wild card with this command - Be specific.\n"},
-    {-11, "\"%s\" is not an event - Re-enter or define first.\n"},
-    {-12, "Illegal character used in symbol name - Restate.\n"},
-    {-13, "\"%s\" is not a function.\n"},
-    {-14, "No such parameter \"%s\" - Check syntax.\n"},
-    {-20, "Target fault - Check power to target.\n"},
-    {-21, "Emulation in progress - Type \"STOP\" first.\n"},
-    {-29, "Out of event address range \"%s\".\n"},
-    {-30, "Reached maximum definitions on this event - Redefine that event point.\n"},
-    {-31, "External input in progress - Wait a bit.\n"},
-    {-32, "Event or symbol \"%s\" references a duplicate address.\n"},
-    {-33, "Check sum error in object file.\n"},
-    {-34, "Emulation memory exceeded at %06lX - Remap remainder to Target.\n"},
-    {-35, "Event table is full - not enough host memory.\n"},
-    {-36, "Input error.\n"},
-    {-37, "Illegal record in object file.\n"},
-    {-38, "Illegal address in object file.\n"},
-    {-39, "Error in downloading object record.\n"},
-    {-40, "Target fault - Check interface or power.\n"},
-    {-50, "Memory verification error"},
-    {-51, "Memory timeout error"},
-    {-52, "Memory guarded access error"},
-    {-53, "Target memory access failure"},
-    {-55, "User program stack pointer error.\n"},
-    {-56, "User program 'PC' error.\n"},
-    {-57, "There's no emulation memory assigned"},
-    {-58, "An illegal memory access was attempted"},
-    {-59, "A memory bus error occured"},
-    {-60, "No STUB memory available.\n"},
-    {-61, "I can't find that STUB - Redirect me.\n"},
-    {-62, "I can't place a STUB at that location!.\n"},
-    {-63, "Exceeded maximum number of \"ONBREAK\" definitions allowed.\n"},
-    {-64, "I can't find that \"ONBREAK\"!\n"},
-    {-65, "\"%s\" is not allocated as \"COVERAGE\" memory.\n"},
-    {-66, "\"%s\" is out of the \"COVERAGE\" address range.\n"},
-    {-67, "Coverage status busy \"%s\".\n"},
-    {-68, "\"%s\" can't be a don't care address!\n"},
-    {-69, "No more \"COVERAGE\" memory available for \"%s\".\n"},
-    {-70, "Not enough memory in your computer.\n"},
-    {-90, "Unable to open file - Check file name,mode,etc.\n"},
-    {-91, "Unable to close file - Check file number.\n"},
-    {-92, "Unable to write to file - Check file number,mode,etc.\n"},
-    {-93, "Unable to read to file - Check file number,mode,ect.\n"},
+    {ERR_UNKNOWN_COMMAND, "What ?!? - Unknown command  \"%s\".\n"},
+    {ERR_QUALIFIER, "Qualifier \"%s\" is incorrect - Check syntax.\n"},
+    {ERR_SYNTAX, "Syntax error - Re-enter command.\n"},
+    {ERR_NO_PARAMETER, "No such parameter \"%s\" - Check syntax.\n"},
+    {ERR_NO_SYMBOL, "I can't find the symbol \"%s\" - Check spelling.\n"},
+    {ERR_GREATER, "Parameter error. \"%s\" is greater than \"%s\" - Swap or revise.\n"},
+    {ERR_LESS, "Parameter error. \"%s\" is less than \"%s\" - Swap or revise.\n"},
+    {ERR_NO_EVENT, "Event is not defined - Use EVENT command first.\n"},
+    {ERR_WILDCARD, "You cannot use a wild card with this command - Be specific.\n"},
+    {ERR_NOT_EVENT, "\"%s\" is not an event - Re-enter or define first.\n"},
+    {ERR_SYMBOL_CHARACTER, "Illegal character used in symbol name - Restate.\n"},
+    {ERR_NOT_FUNCTION, "\"%s\" is not a function.\n"},
+    {ERR_BAD_PARAMETER, "No such parameter \"%s\" - Check syntax.\n"},
+    {ERR_NO_TARGET_POWER, "Target fault - Check power to target.\n"},
+    {ERR_RUNNING, "Emulation in progress - Type \"STOP\" first.\n"},
+    {ERR_EVENT_RANGE, "Out of event address range \"%s\".\n"},
+    {ERR_EVENT_LIMIT, "Reached maximum definitions on this event - Redefine that event point.\n"},
+    {ERR_EXTERNAL_BUSY, "External input in progress - Wait a bit.\n"},
+    {ERR_DUPLICATE_ADDRESS, "Event or symbol \"%s\" references a duplicate address.\n"},
+    {ERR_CHECKSUM, "Check sum error in object file.\n"},
+    {ERR_EMULATION_EXCEEDED, "Emulation memory exceeded at %06lX - Remap remainder to Target.\n"},
+    {ERR_TABLE_FULL, "Event table is full - not enough host memory.\n"},
+    {ERR_INPUT, "Input error.\n"},
+    {ERR_ILLEGAL_RECORD, "Illegal record in object file.\n"},
+    {ERR_ILLEGAL_ADDRESS, "Illegal address in object file.\n"},
+    {ERR_DOWNLOAD, "Error in downloading object record.\n"},
+    {ERR_TARGET_FAULT, "Target fault - Check interface or power.\n"},
+    {ERR_VERIFY, "Memory verification error"},
+    {ERR_TIMEOUT, "Memory timeout error"},
+    {ERR_GUARDED, "Memory guarded access error"},
+    {ERR_ACCESS_FAILURE, "Target memory access failure"},
+    {ERR_STACK, "User program stack pointer error.\n"},
+    {ERR_PC, "User program 'PC' error.\n"},
+    {ERR_NO_EMULATION, "There's no emulation memory assigned"},
+    {ERR_ILLEGAL_ACCESS, "An illegal memory access was attempted"},
+    {ERR_BUS, "A memory bus error occured"},
+    {ERR_NO_STUB_MEMORY, "No STUB memory available.\n"},
+    {ERR_NO_STUB, "I can't find that STUB - Redirect me.\n"},
+    {ERR_STUB_PLACE, "I can't place a STUB at that location!.\n"},
+    {ERR_ONBREAK_LIMIT, "Exceeded maximum number of \"ONBREAK\" definitions allowed.\n"},
+    {ERR_NO_ONBREAK, "I can't find that \"ONBREAK\"!\n"},
+    {ERR_NOT_COVERAGE, "\"%s\" is not allocated as \"COVERAGE\" memory.\n"},
+    {ERR_COVERAGE_RANGE, "\"%s\" is out of the \"COVERAGE\" address range.\n"},
+    {ERR_COVERAGE_BUSY, "Coverage status busy \"%s\".\n"},
+    {ERR_COVERAGE_DONT_CARE, "\"%s\" can't be a don't care address!\n"},
+    {ERR_COVERAGE_FULL, "No more \"COVERAGE\" memory available for \"%s\".\n"},
+    {ERR_NO_MEMORY, "Not enough memory in your computer.\n"},
+    {ERR_FILE_OPEN, "Unable to open file - Check file name,mode,etc.\n"},
+    {ERR_FILE_CLOSE, "Unable to close file - Check file number.\n"},
+    {ERR_FILE_WRITE, "Unable to write to file - Check file number,mode,etc.\n"},
+    {ERR_FILE_READ, "Unable to read to file - Check file number,mode,ect.\n"},
 };
 
 const char* const fatal_text = "Fatal system error - MAJOR PROBLEM!!!\n";
@@ -136,7 +136,7 @@ const char* safe(const char* s) { return s ? s : ""; }
 // and a code called with fewer arguments than it takes gets empty texts.
 int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t address, uint16_t space) {
   err.pending = true;
-  if (code == -100) {
+  if (code == ERR_EMPTY) {
     err.buffer[0] = '\0';
     return 0;
   }
@@ -146,10 +146,10 @@ int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t 
     case Shape::None: std::snprintf(err.buffer, sizeof err.buffer, "%s", text); break;
     case Shape::Fatal: std::snprintf(err.buffer, sizeof err.buffer, "%s", fatal_text); break;
     case Shape::Name:
-      if ((code == -6 || code == -65) && name1 && std::strcmp(name1, "*") == 0) {
-        std::snprintf(
-            err.buffer, sizeof err.buffer, "%s",
-            code == -6 ? "I can't find that symbol.\n" : "I don't have any \"COVERAGE\" memory allocated!\n");
+      if ((code == ERR_NO_SYMBOL || code == ERR_NOT_COVERAGE) && name1 && std::strcmp(name1, "*") == 0) {
+        std::snprintf(err.buffer, sizeof err.buffer, "%s",
+                      code == ERR_NO_SYMBOL ? "I can't find that symbol.\n"
+                                            : "I don't have any \"COVERAGE\" memory allocated!\n");
       } else {
         std::snprintf(err.buffer, sizeof err.buffer, text, safe(name1));
       }

@@ -7,6 +7,64 @@
 #pragma once
 #include <cstdint>
 
+// The numbered target errors, shown as "EMU : " and the message of the
+// table in errors.cpp. One name per code; every file uses these names.
+enum TargetError : int16_t {
+  ERR_UNKNOWN_COMMAND = -2,  // name
+  ERR_QUALIFIER = -3,        // name: the qualifier word without its "/"
+  ERR_SYNTAX = -4,
+  ERR_NO_PARAMETER = -5,  // name
+  ERR_NO_SYMBOL = -6,     // name, or "*" for the form without one
+  ERR_GREATER = -7,       // two names
+  ERR_LESS = -8,          // two names
+  ERR_NO_EVENT = -9,
+  ERR_WILDCARD = -10,
+  ERR_NOT_EVENT = -11,  // name
+  ERR_SYMBOL_CHARACTER = -12,
+  ERR_NOT_FUNCTION = -13,   // name
+  ERR_BAD_PARAMETER = -14,  // name; the same text as -5
+  ERR_NO_TARGET_POWER = -20,
+  ERR_RUNNING = -21,
+  ERR_EVENT_RANGE = -29,  // name
+  ERR_EVENT_LIMIT = -30,
+  ERR_EXTERNAL_BUSY = -31,
+  ERR_DUPLICATE_ADDRESS = -32,  // name
+  ERR_CHECKSUM = -33,
+  ERR_EMULATION_EXCEEDED = -34,  // address
+  ERR_TABLE_FULL = -35,
+  ERR_INPUT = -36,
+  ERR_ILLEGAL_RECORD = -37,
+  ERR_ILLEGAL_ADDRESS = -38,
+  ERR_DOWNLOAD = -39,
+  ERR_TARGET_FAULT = -40,
+  ERR_VERIFY = -50,  // address and space, as are -51 .. -53 and -57 .. -59
+  ERR_TIMEOUT = -51,
+  ERR_GUARDED = -52,
+  ERR_ACCESS_FAILURE = -53,
+  ERR_STACK = -55,
+  ERR_PC = -56,
+  ERR_NO_EMULATION = -57,
+  ERR_ILLEGAL_ACCESS = -58,
+  ERR_BUS = -59,
+  ERR_NO_STUB_MEMORY = -60,
+  ERR_NO_STUB = -61,
+  ERR_STUB_PLACE = -62,
+  ERR_ONBREAK_LIMIT = -63,
+  ERR_NO_ONBREAK = -64,
+  ERR_NOT_COVERAGE = -65,        // name, or "*" for the form without one
+  ERR_COVERAGE_RANGE = -66,      // name
+  ERR_COVERAGE_BUSY = -67,       // name
+  ERR_COVERAGE_DONT_CARE = -68,  // name
+  ERR_COVERAGE_FULL = -69,       // name
+  ERR_NO_MEMORY = -70,
+  ERR_INTERNAL = -71,  // no message of its own: the fatal system error text
+  ERR_FILE_OPEN = -90,
+  ERR_FILE_CLOSE = -91,
+  ERR_FILE_WRITE = -92,
+  ERR_FILE_READ = -93,
+  ERR_EMPTY = -100,  // empties the error buffer
+};
+
 // Host error kinds (index into the host error kind table; 1 is the tag "KEV").
 enum HostErrorKind : int16_t {
   HERR_TAG = 1,

@@ -255,7 +255,7 @@ void dispatch_host_command(int16_t id, int16_t argument_count, const char* argum
 
 int16_t dispatch_target_command(int16_t count, char** words) {
   int16_t id = lookup_keyword(words[0], ice_command_table);
-  if (id == ICE_NONE) return report_error(-2, words[0]);
+  if (id == ICE_NONE) return report_error(ERR_UNKNOWN_COMMAND, words[0]);
   return target_handler(id)(count, words);
 }
 

@@ -17,11 +17,6 @@ int16_t (*parameter_line_reader)(std::string& line) = read_input_line;
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_PARAMETER = -5;
-constexpr int16_t ERR_NO_SYMBOL = -6;
-constexpr int16_t ERR_NOT_FUNCTION = -13;
-
 enum FunctionId : int16_t { FN_NONE = -1, FN_MW = -2, FN_MB = -3, FN_ML = -4, FN_REG = -5 };
 
 const KeywordEntry kFunctionTable[] = {

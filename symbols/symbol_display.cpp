@@ -115,7 +115,7 @@ int16_t format_raw_event_line(const char* name, std::string& line) {
   SymbolEntry defaults;
   const SymbolEntry* e = &defaults;
   if (name && *name) {
-    if (has_wildcard(name)) return format_error(-11, "*");
+    if (has_wildcard(name)) return format_error(ERR_NOT_EVENT, "*");
     if (const SymbolEntry* found = find_symbol(name)) e = found;
   }
   char text[128];

@@ -97,11 +97,11 @@ int16_t enter_loaded_symbol(const char* full_name, uint32_t value) {
       templ.end_address = value;
       // The copy goes in before the old entry goes, so when the table is
       // full the old entry simply stays and nothing is lost.
-      if (!reinsert_symbol(templ, full_name)) return format_error(-35);
+      if (!reinsert_symbol(templ, full_name)) return format_error(ERR_TABLE_FULL);
       return 1;
     }
   }
-  if (!insert_symbol(program_symbol_template(value), full_name)) return format_error(-35);
+  if (!insert_symbol(program_symbol_template(value), full_name)) return format_error(ERR_TABLE_FULL);
   return 1;
 }
 

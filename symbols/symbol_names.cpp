@@ -179,16 +179,18 @@ bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }  // namespace
 
 int16_t check_symbol_name(const char* name) {
-  if (has_wildcard(name)) return format_error(-10);
+  if (has_wildcard(name)) return format_error(ERR_WILDCARD);
   const char* p = name;
   // Module part (or the whole name): a letter or # $ . _ first, then
   // letters, digits, # $ _ up to an optional ".".
   const char c0 = *p;
-  if (!(is_letter(c0) || c0 == '#' || c0 == '$' || c0 == '.' || c0 == '_')) return format_error(-12);
+  if (!(is_letter(c0) || c0 == '#' || c0 == '$' || c0 == '.' || c0 == '_'))
+    return format_error(ERR_SYMBOL_CHARACTER);
   ++p;
   while (*p && *p != '.') {
     const char c = *p;
-    if (!(is_letter(c) || is_digit(c) || c == '#' || c == '$' || c == '_')) return format_error(-12);
+    if (!(is_letter(c) || is_digit(c) || c == '#' || c == '$' || c == '_'))
+      return format_error(ERR_SYMBOL_CHARACTER);
     ++p;
   }
   if (*p == '.') {
@@ -196,13 +198,14 @@ int16_t check_symbol_name(const char* name) {
     // After the ".": a letter or # $ . _ first, then letters, digits, # $ . _.
     if (*p) {
       const char c1 = *p;
-      if (!(is_letter(c1) || c1 == '#' || c1 == '$' || c1 == '.' || c1 == '_')) return format_error(-12);
+      if (!(is_letter(c1) || c1 == '#' || c1 == '$' || c1 == '.' || c1 == '_'))
+        return format_error(ERR_SYMBOL_CHARACTER);
       ++p;
     }
     for (; *p; ++p) {
       const char c = *p;
       if (!(is_letter(c) || is_digit(c) || c == '#' || c == '$' || c == '.' || c == '_'))
-        return format_error(-12);
+        return format_error(ERR_SYMBOL_CHARACTER);
     }
   }
   return 1;

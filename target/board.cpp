@@ -14,8 +14,6 @@ int16_t (*board_put_text)(const char* text) = put_text;
 
 namespace {
 
-constexpr int16_t ERR_INTERNAL = -71;
-
 inline size_t slot(uint16_t port) { return static_cast<size_t>(port - ports::FIRST) % ports::COUNT; }
 
 // Steps of the basic delay unit: 5 passes of an 11-step counting loop.

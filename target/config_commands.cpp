@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_PARAMETER = -5;
-constexpr int16_t ERR_NO_TARGET_POWER = -20;
-constexpr int16_t ERR_RUNNING = -21;
-
 bool is_equals(const char* word) { return std::strcmp(word, "=") == 0; }
 
 // ---- CLOCK ----

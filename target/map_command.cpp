@@ -13,12 +13,6 @@
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_PARAMETER = -5;
-constexpr int16_t ERR_GREATER = -7;
-constexpr int16_t ERR_RUNNING = -21;
-constexpr int16_t ERR_NO_EMULATION_MEMORY = -34;
-
 bool all_hex_digits(const char* word) {
   if (!*word) return false;
   for (const char* p = word; *p; ++p)
@@ -54,7 +48,7 @@ int16_t set_map(uint8_t space, uint32_t start, uint32_t end, const char* attribu
   if (is_running()) return report_error(ERR_RUNNING);
   uint32_t failed = 0;
   if (!map_set_range(space, start, end, static_cast<uint8_t>(attribute), failed))
-    return report_error_address(ERR_NO_EMULATION_MEMORY, failed);
+    return report_error_address(ERR_EMULATION_EXCEEDED, failed);
   return 1;
 }
 

@@ -13,8 +13,6 @@ MemoryMap memory_map;
 
 namespace {
 
-constexpr int16_t ERR_INTERNAL = -71;
-
 // The four real spaces in the order the map shows and writes them.
 constexpr uint8_t kSpaces[4] = {SPACE_SP, SPACE_SD, SPACE_UP, SPACE_UD};
 

@@ -21,11 +21,6 @@ RunEngineHooks run_engine_hooks;
 
 namespace {
 
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_ANSWER = -40;
-constexpr int16_t ERR_STACK = -55;
-constexpr int16_t ERR_PC = -56;
-
 // Bare counting loop after the run command: the board needs a moment
 // before the first status read means anything.
 constexpr uint32_t RUN_SETTLE_STEPS = 500;
@@ -288,7 +283,7 @@ bool start_run() {
   read_register(REG_SSP, ssp);
   read_register(REG_USP, usp);
   if ((ssp & 1) || (usp & 1)) return fail(ERR_STACK);
-  if (!run_sequence()) return fail(ERR_NO_ANSWER);
+  if (!run_sequence()) return fail(ERR_TARGET_FAULT);
   return true;
 }
 
@@ -381,7 +376,7 @@ bool stop_run() {
   stop_pulse();
   for (int i = 0; i < POLL_LIMIT; ++i)
     if (!is_running()) return true;
-  return fail(ERR_NO_ANSWER);
+  return fail(ERR_TARGET_FAULT);
 }
 
 bool temp_breaks_supported() {

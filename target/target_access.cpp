@@ -13,15 +13,6 @@ bool force_setting = false;
 
 namespace {
 
-constexpr int16_t ERR_RUNNING = -21;
-constexpr int16_t ERR_NO_ANSWER = -40;
-constexpr int16_t ERR_VERIFY = -50;
-constexpr int16_t ERR_TIMEOUT = -51;
-constexpr int16_t ERR_GUARDED = -52;
-constexpr int16_t ERR_NO_POWER = -53;
-constexpr int16_t ERR_ODD = -58;
-constexpr int16_t ERR_BUS = -59;
-
 // One transaction carries fewer than 65536 bytes (the monitor counts data
 // bytes in 16 bits); longer requests are cut into pieces of this size.
 constexpr uint32_t kMaxTransferBytes = 0x8000;
@@ -50,7 +41,7 @@ bool stop_for_access(bool& stopped) {
       stopped = true;
       return true;
     }
-  format_error(ERR_NO_ANSWER);
+  format_error(ERR_TARGET_FAULT);
   return false;
 }
 
@@ -63,7 +54,7 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
                   void* buffer, bool allow_stop) {
   address &= 0xFFFFFF;
   if (unit_size != 1 && (address & 1)) {
-    format_error_address(ERR_ODD, address, space);
+    format_error_address(ERR_ILLEGAL_ACCESS, address, space);
     return 0;
   }
   bool stopped = false;
@@ -105,7 +96,7 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
                                          kind.verify ? 1 : 0, next)
                          : monitor_read(real_space, cur, chunk * unit, unit_size, bytes + done * unit, next);
     if (status == MON_NO_ANSWER) {
-      format_error(ERR_NO_ANSWER);
+      format_error(ERR_TARGET_FAULT);
       failed = true;
       break;
     }
@@ -130,13 +121,13 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
     }
     // A reply that made no progress would repeat forever.
     if (moved == 0 && done < unit_count) {
-      format_error(ERR_NO_ANSWER);
+      format_error(ERR_TARGET_FAULT);
       failed = true;
       break;
     }
     cur = next & 0xFFFFFF;
   }
-  if (!failed && !kind.write && done != unit_count) format_error(ERR_NO_ANSWER);
+  if (!failed && !kind.write && done != unit_count) format_error(ERR_TARGET_FAULT);
   if (stopped && restart_user_program) restart_user_program();
   return done;
 }
@@ -166,7 +157,7 @@ bool check_region(uint8_t space, uint32_t address, uint32_t& region_end) {
     return false;
   }
   if (attribute == ATTR_US && !target_powered()) {
-    format_error_address(ERR_NO_POWER, address, space);
+    format_error_address(ERR_ACCESS_FAILURE, address, space);
     return false;
   }
   region_end = last + 1;
@@ -191,7 +182,7 @@ bool read_register(uint8_t id, uint32_t& value) {
     return false;
   }
   if (!monitor_read_register(id, value)) {
-    format_error(ERR_NO_ANSWER);
+    format_error(ERR_TARGET_FAULT);
     return false;
   }
   return true;
@@ -203,7 +194,7 @@ bool write_register(uint8_t id, uint32_t value) {
     return false;
   }
   if (!monitor_write_register(id, value)) {
-    format_error(ERR_NO_ANSWER);
+    format_error(ERR_TARGET_FAULT);
     return false;
   }
   return true;
@@ -219,7 +210,7 @@ bool firmware_text(std::string& text) {
   if (!firmware_cached) {
     uint8_t reply[MONITOR_IDENT_SIZE];
     if (!monitor_identify(reply)) {
-      format_error(ERR_NO_ANSWER);
+      format_error(ERR_TARGET_FAULT);
       return false;
     }
     firmware_cache = reinterpret_cast<const char*>(reply + 1);

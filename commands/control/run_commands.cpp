@@ -21,12 +21,6 @@
 
 namespace {
 
-constexpr int16_t ERR_QUALIFIER = -3;
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_RUNNING = -21;
-constexpr int16_t ERR_NO_ANSWER = -40;
-constexpr int16_t ERR_PC = -56;
-
 // How long GO /WAIT sleeps between two looks at the running bit while no
 // key is waiting; the simulated board's time runs on meanwhile.
 constexpr int WAIT_POLL_MS = 10;
@@ -236,7 +230,7 @@ int16_t stop_command(int16_t count, char**) {
     put_text("** \"STOP\" what? - I haven't begun anything\n");
     return 1;
   }
-  if (!stop_run()) return report_error(ERR_NO_ANSWER);
+  if (!stop_run()) return report_error(ERR_TARGET_FAULT);
   return 1;
 }
 

@@ -10,15 +10,6 @@
 #include "shell/keywords.h"
 #include "shell/values.h"
 
-// Error codes the memory commands raise themselves.
-constexpr int16_t ERR_QUALIFIER = -3;
-constexpr int16_t ERR_SYNTAX = -4;
-constexpr int16_t ERR_NO_PARAMETER = -5;
-constexpr int16_t ERR_GREATER = -7;
-constexpr int16_t ERR_RUNNING = -21;
-constexpr int16_t ERR_TARGET_FAULT = -40;
-constexpr int16_t ERR_NO_EMULATION = -57;
-
 // Qualifier ids of the memory command tables. The unit sizes are their own
 // ids so that a table lookup gives the size directly.
 enum MemoryQualifier : int16_t {
