@@ -21,10 +21,14 @@ struct DisassemblePosition {
 };
 extern DisassemblePosition disassemble_position;
 
-// Shows the source line of a line-number symbol ("#" entry) in front of the
-// instruction it marks; returns 0 when the user stopped the listing. While
-// this is null no source lines are shown.
-extern int16_t (*disassemble_source_line)(const char* line_symbol);
+// What DISASSEMBLE needs from the source view, which fills it in.
+struct DisassembleHooks {
+  // Shows the source line of a line-number symbol ("#" entry) in front of
+  // the instruction it marks; returns 0 when the user stopped the listing.
+  // While this is null no source lines are shown.
+  int16_t (*source_line)(const char* line_symbol) = nullptr;
+};
+extern DisassembleHooks disassemble_hooks;
 
 // Where ASSEMBLE reads its lines (read_input_line; tests put a scripted
 // reader here). Returns 0 when the user aborted.

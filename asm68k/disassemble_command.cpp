@@ -24,7 +24,7 @@
 #include "target/target_access.h"
 
 DisassemblePosition disassemble_position;
-int16_t (*disassemble_source_line)(const char* line_symbol) = nullptr;
+DisassembleHooks disassemble_hooks;
 
 namespace {
 
@@ -57,9 +57,9 @@ int16_t show_line(void* context, const ListingLine& line) {
   disassemble_position.address = (line.address + 2u * line.length) & 0xFFFFFF;
   disassemble_position.space = listing.space;
 
-  if (disassemble_source_line) {
+  if (disassemble_hooks.source_line) {
     const char* source = line_symbol_at(line.address);
-    if (source && !disassemble_source_line(source)) return 0;
+    if (source && !disassemble_hooks.source_line(source)) return 0;
   }
 
   std::string text;
@@ -136,6 +136,6 @@ void install_asm_commands() {
 
 void reset_asm_commands() {
   disassemble_position = DisassemblePosition{};
-  disassemble_source_line = nullptr;
+  disassemble_hooks = DisassembleHooks{};
   assemble_line_reader = read_input_line;
 }

@@ -21,6 +21,8 @@
 #include "symbols/symbol_load.h"
 #include "target/target_access.h"
 
+LoadHooks load_hooks;
+
 namespace {
 
 struct LoadTarget {
@@ -53,7 +55,8 @@ int16_t load_event_file(const std::string& name) {
       break;
     }
     if (!read_object_line(file, line)) break;
-    if (line.text[0] == '&' && !hook_load_event_line(line.c_str())) report_pending();
+    if (line.text[0] == '&' && load_hooks.event_line && !load_hooks.event_line(line.c_str()))
+      report_pending();
   }
   const bool read_failed = std::ferror(file) != 0;
   const bool closed = std::fclose(file) == 0;

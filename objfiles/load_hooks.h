@@ -1,13 +1,14 @@
-// Where LOAD meets the event subsystem. The event definitions of an event
-// file ("&" lines) are entered by the event file loader; until that loader
-// is attached here the lines are read and passed over.
+// Where LOAD meets the event subsystem, which fills the hooks in.
 //
 // (Programming the event hardware again at the end of each LOAD goes
-// through end_symbol_load and the SymbolLoadHooks the event subsystem sets
-// with set_symbol_load_hooks, symbols/symbol_load.h.)
+// through end_symbol_load and symbol_load_hooks, symbols/symbol_load.h.)
 #pragma once
 #include <cstdint>
 
-// Enters one event definition line of an event file. Returns 1, or 0 with
-// the target error formatted (LOAD prints it and reads on).
-int16_t hook_load_event_line(const char* line);
+struct LoadHooks {
+  // Enters one event definition line of an event file ("&" line). Returns
+  // 1, or 0 with the target error formatted (LOAD prints it and reads on).
+  // Null: the line is read and passed over.
+  int16_t (*event_line)(const char* line) = nullptr;
+};
+extern LoadHooks load_hooks;

@@ -11,9 +11,9 @@
 #include "symbols/symbol_table.h"
 #include "symbols/symbol_table_state.h"
 
-namespace {
+SymbolLoadHooks symbol_load_hooks;
 
-SymbolLoadHooks hooks{};
+namespace {
 
 // The first entry of a bulk load sets up the collecting arrays, as large as
 // host memory allows among the capacities tried.
@@ -74,8 +74,6 @@ bool collect_bulk_entry(SymbolEntry* e) {
   return g_symbols.bulk.size() < g_symbols.bulk_capacity;
 }
 
-void set_symbol_load_hooks(const SymbolLoadHooks* h) { hooks = h ? *h : SymbolLoadHooks{}; }
-
 void begin_symbol_load(bool fast) {
   g_symbols.bulk_mode = false;
   if (!fast && symbol_count() != 0) {
@@ -109,11 +107,12 @@ void end_symbol_load() {
   if (!g_symbols.bulk.empty()) link_bulk_entries();
   g_symbols.bulk_mode = false;
   g_symbols.replace_by_name = false;
-  if (hooks.reset_event_units) hooks.reset_event_units();
-  if (!hooks.program_event) return;
+  if (symbol_load_hooks.reset_event_units) symbol_load_hooks.reset_event_units();
+  if (!symbol_load_hooks.program_event) return;
   for (SymbolEntry* e = leading_entry(); e;) {
     const OrderKey key = order_key(e);
-    if (!hooks.program_event(e) && hooks.report_failure) hooks.report_failure();
+    if (!symbol_load_hooks.program_event(e) && symbol_load_hooks.report_failure)
+      symbol_load_hooks.report_failure();
     // Resume from the recorded position, not from the entry, so that the
     // walk stays sound whatever programming did to it.
     auto it = g_symbols.by_address.upper_bound(key);

@@ -5,14 +5,21 @@
 
 #include "symbols/symbol_entry.h"
 
-// What the end of a load needs from the event subsystem. Unset members are
-// skipped, so the table works on its own (tests, tools).
+// What the end of a load needs from the event subsystem, which fills these
+// in. While a member is null its step is skipped, so the table works on its
+// own (tests, tools).
 struct SymbolLoadHooks {
-  void (*reset_event_units)();                   // all event channels and coverage units
-  int16_t (*program_event)(SymbolEntry* entry);  // 0: failed, error formatted
-  void (*report_failure)();                      // show the pending error (report_error 0)
+  // Frees every event channel and coverage unit before the entries are
+  // programmed again; null: nothing to free.
+  void (*reset_event_units)() = nullptr;
+  // Programs the event uses of one entry; 0 when that failed, the error
+  // formatted. Null: entries are not programmed.
+  int16_t (*program_event)(SymbolEntry* entry) = nullptr;
+  // Shows the pending error of a failed entry (report_error 0); null: the
+  // error stays pending.
+  void (*report_failure)() = nullptr;
 };
-void set_symbol_load_hooks(const SymbolLoadHooks* hooks);
+extern SymbolLoadHooks symbol_load_hooks;
 
 // Called before the first line of a load; `fast` is LOAD's /FAST qualifier.
 void begin_symbol_load(bool fast);

@@ -10,7 +10,7 @@
 Board board;
 bool target_power = false;
 bool cpu_is_68010 = false;
-int16_t (*board_put_text)(const char* text) = put_text;
+BoardHooks board_hooks{put_text};
 
 namespace {
 
@@ -161,7 +161,7 @@ bool mailbox_stalled() {
   // With the timeout generator on, a hung bus cycle ends by itself: one
   // series of polls is enough.
   if (board_shadow(ports::SYSCTL) & SYSCTL_TOEN) return false;
-  if (board_put_text && board_put_text("") == 1) return true;
+  if (board_hooks.put_text && board_hooks.put_text("") == 1) return true;
   // ESC: force a bus timeout so that the monitor gets out of the cycle.
   board_set_bits(ports::SYSCTL, SYSCTL_TOEN, SYSCTL_TOEN);
   delay_medium();

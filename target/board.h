@@ -28,10 +28,14 @@ extern bool target_power;
 // Set once at start-up from the monitor's identification.
 extern bool cpu_is_68010;
 
-// Shows a text on the console; returns 0 when the user pressed ESC
-// (put_text). mailbox_stalled uses it to let the user break a hung transfer;
-// while it is null a stalled transfer is broken at once.
-extern int16_t (*board_put_text)(const char* text);
+// What the board layer needs from the console.
+struct BoardHooks {
+  // Shows a text on the console; returns 0 when the user pressed ESC
+  // (put_text, the default). mailbox_stalled uses it to let the user break
+  // a hung transfer; while it is null a stalled transfer is broken at once.
+  int16_t (*put_text)(const char* text) = nullptr;
+};
+extern BoardHooks board_hooks;
 
 // Back to the power-up state: all shadows 0, target_power and cpu_is_68010
 // false (start-up and tests).

@@ -99,7 +99,7 @@ uint32_t event_address();
 bool run_is_pending();
 
 // FOrce restart: the run sequence without the checks' side effects on a
-// stop that is still to be reported. Installed as restart_user_program.
+// stop that is still to be reported. Installed as target_access_hooks.restart_user_program.
 bool restart_after_force();
 
 // Back to the start-up state (tests).

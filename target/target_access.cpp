@@ -128,13 +128,18 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
     cur = next & 0xFFFFFF;
   }
   if (!failed && !kind.write && done != unit_count) format_error(ERR_TARGET_FAULT);
-  if (stopped && restart_user_program) restart_user_program();
+  if (stopped) restart_user_program();
   return done;
 }
 
 }  // namespace
 
-bool (*restart_user_program)() = default_restart;
+TargetAccessHooks target_access_hooks;
+
+bool restart_user_program() {
+  return target_access_hooks.restart_user_program ? target_access_hooks.restart_user_program()
+                                                  : default_restart();
+}
 
 uint8_t resolve_space(uint8_t space) {
   switch (space) {

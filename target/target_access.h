@@ -37,10 +37,18 @@ enum RegisterId : uint8_t {
 // makes the access and starts it again. Callers pass it as `allow_stop`.
 extern bool force_setting;
 
-// Starts the user program again after a FOrce stop. The run engine installs
-// its run sequence here; the default re-arms the trace, clears the break
-// latches and sends the run command.
-extern bool (*restart_user_program)();
+// What target access needs from the run engine, which fills it in.
+struct TargetAccessHooks {
+  // Starts the user program again after a FOrce stop. Null: the plain run
+  // sequence (re-arm the trace, clear the break latches, send the run
+  // command).
+  bool (*restart_user_program)() = nullptr;
+};
+extern TargetAccessHooks target_access_hooks;
+
+// Starts the user program again after a FOrce stop, through the hook when
+// it is set.
+bool restart_user_program();
 
 uint32_t read_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size, void* buffer,
                      bool allow_stop);

@@ -256,5 +256,5 @@ void install_run_commands() {
   install_target_handler(ICE_STOP, stop_command);
   install_target_handler(ICE_RESET, reset_command);
   install_target_handler(ICE_ICERESET, icereset_command);
-  restart_user_program = restart_after_force;
+  target_access_hooks.restart_user_program = restart_after_force;
 }

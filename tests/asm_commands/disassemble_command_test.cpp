@@ -132,7 +132,7 @@ TEST_F(AsmCommandTest, DisassembleShowsSourceLinesThroughTheHook) {
   static std::vector<std::string> shown;
   static bool stop_after_first = false;
   shown.clear();
-  disassemble_source_line = [](const char* symbol) -> int16_t {
+  disassemble_hooks.source_line = [](const char* symbol) -> int16_t {
     shown.push_back(symbol);
     put_text("source\n");
     return stop_after_first ? 0 : 1;

@@ -229,7 +229,7 @@ TEST_F(RunTest, StubRunsItsCommandAndSkipsTheInstruction) {
 }
 
 TEST_F(RunTest, ForceAccessRestartsTheRun) {
-  ASSERT_EQ(restart_user_program, &restart_after_force);
+  ASSERT_EQ(target_access_hooks.restart_user_program, &restart_after_force);
   force_setting = true;
   ASSERT_TRUE(start_run());
   uint16_t word = 0;

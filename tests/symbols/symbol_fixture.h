@@ -117,7 +117,7 @@ class SymbolTest : public ::testing::Test {
 
   static void reset_all() {
     end_symbol_load();
-    set_symbol_load_hooks(nullptr);
+    symbol_load_hooks = SymbolLoadHooks{};
     clear_symbol_table();
     set_symbol_storage(nullptr);
     TestPagedStore::reset();

@@ -223,7 +223,7 @@ TEST_F(SymbolLoad, EndOfLoadResetsUnitsAndProgramsEveryEntryInOrder) {
   HookLog::programmed.clear();
   HookLog::failing = "b";
   const SymbolLoadHooks hooks{HookLog::reset_units, HookLog::program, HookLog::report};
-  set_symbol_load_hooks(&hooks);
+  symbol_load_hooks = hooks;
   add("EVENT1", 0x5000);
   ASSERT_EQ(load({{"M.c", 0x30}, {"M.b", 0x20}, {"M.a", 0x10}}, false), 3);
   EXPECT_EQ(HookLog::resets, 1);

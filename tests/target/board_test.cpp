@@ -229,7 +229,7 @@ int16_t keep_waiting(const char*) {
 int16_t user_pressed_escape(const char*) { return 0; }
 
 TEST_F(BoardTest, ByteTimeoutWithoutTimeoutGeneratorWaitsSeriesAfterSeries) {
-  board_put_text = keep_waiting;
+  board_hooks.put_text = keep_waiting;
   stall_prompts = 0;
   fake.tx_stall_reads = 2 * POLL_LIMIT + 5;
   fake.from_host.clear();
@@ -240,7 +240,7 @@ TEST_F(BoardTest, ByteTimeoutWithoutTimeoutGeneratorWaitsSeriesAfterSeries) {
 }
 
 TEST_F(BoardTest, EscapeDuringStallForcesBusTimeout) {
-  board_put_text = user_pressed_escape;
+  board_hooks.put_text = user_pressed_escape;
   fake.tx_stall_reads = 5 * POLL_LIMIT;
   uint8_t byte = 7;
   fake.clear_log();
