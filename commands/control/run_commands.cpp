@@ -12,6 +12,7 @@
 #include "shell/hooks.h"
 #include "shell/keys.h"
 #include "shell/keywords.h"
+#include "shell/qualifiers.h"
 #include "shell/values.h"
 #include "target/board.h"
 #include "target/break_registers.h"
@@ -29,32 +30,16 @@ constexpr int WAIT_POLL_MS = 10;
 constexpr int FULL_DISPLAY_EVERY = 6;
 
 enum GoQualifier : int16_t { GO_WAIT = 1, GO_CONTINUE = 2 };
-const KeywordEntry kGoQualifiers[] = {{"WAIT", 1, GO_WAIT}, {"CONTINUE", 1, GO_CONTINUE}, {nullptr, 0, 0}};
+const KeywordEntry go_qualifiers[] = {{"WAIT", 1, GO_WAIT}, {"CONTINUE", 1, GO_CONTINUE}, {nullptr, 0, 0}};
 
 enum StepQualifier : int16_t { STEP_JUMP = 1 };
-const KeywordEntry kStepQualifiers[] = {{"JUMP", 1, STEP_JUMP}, {nullptr, 0, 0}};
-
-bool is_qualifier(const char* word) { return word[0] == '/'; }
+const KeywordEntry step_qualifiers[] = {{"JUMP", 1, STEP_JUMP}, {nullptr, 0, 0}};
 
 // Prints the error (formatting `code` first unless it is 0); for the
 // helpers that answer true or false.
 bool report_failure(int16_t code) {
   report_error(code);
   return false;
-}
-
-// Reads the qualifiers at the front of the word list into a bit set (1 <<
-// id). Returns the index of the first word after them, or 0 after reporting
-// an unknown qualifier.
-int16_t read_qualifiers(int16_t count, char** words, const KeywordEntry* table, uint16_t& set) {
-  set = 0;
-  int16_t i = 1;
-  for (; i < count && is_qualifier(words[i]); ++i) {
-    int16_t id = lookup_keyword(words[i] + 1, table);
-    if (id <= 0) return report_error(ERR_QUALIFIER, words[i] + 1);
-    set = static_cast<uint16_t>(set | 1u << id);
-  }
-  return i;
 }
 
 void restore_stubs() {
@@ -142,9 +127,9 @@ bool is_flow_change_for_step(uint16_t op) {
 
 int16_t go_command(int16_t count, char** words) {
   if (is_running()) return report_error(ERR_RUNNING);
-  uint16_t qualifiers = 0;
-  int16_t next = read_qualifiers(count, words, kGoQualifiers, qualifiers);
-  if (next == 0) return 0;
+  QualifierIds qualifiers;
+  int16_t next = read_qualifiers(count, words, 1, go_qualifiers, qualifiers);
+  if (next == 0) return report_error(0);
 
   if (next < count && words[next][0] != '\0') {
     if (!set_start_address(words[next])) return 0;
@@ -166,21 +151,21 @@ int16_t go_command(int16_t count, char** words) {
     }
   }
 
-  if (!(qualifiers & 1u << GO_CONTINUE)) clear_trace_and_performance();
+  if (!qualifiers.has(GO_CONTINUE)) clear_trace_and_performance();
 
   if (!install_stubs() || !start_run()) {
     restore_stubs();
     clear_temp_breaks();
     return report_error(0);
   }
-  if (qualifiers & 1u << GO_WAIT) wait_for_stop();
+  if (qualifiers.has(GO_WAIT)) wait_for_stop();
   return 1;
 }
 
 int16_t step_command(int16_t count, char** words) {
-  uint16_t qualifiers = 0;
-  int16_t next = read_qualifiers(count, words, kStepQualifiers, qualifiers);
-  if (next == 0) return 0;
+  QualifierIds qualifiers;
+  int16_t next = read_qualifiers(count, words, 1, step_qualifiers, qualifiers);
+  if (next == 0) return report_error(0);
   if (count - next > 1) return report_error(ERR_SYNTAX);
   bool endless = false;
   int64_t steps = 1;
@@ -201,7 +186,7 @@ int16_t step_command(int16_t count, char** words) {
     return report_error(0);
   }
   set_step_mode(true);
-  const bool jump = (qualifiers & 1u << STEP_JUMP) != 0;
+  const bool jump = qualifiers.has(STEP_JUMP);
   int display_counter = 1;
   do {
     if (!start_run()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/errors.h"
+#include "shell/qualifiers.h"
 #include "shell/tokenizer.h"
 #include "shell/values.h"
 
@@ -32,11 +33,11 @@ const KeywordEntry move_qualifiers[] = {
 int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table, QualifierSettings& settings,
                          int16_t& next) {
   settings = QualifierSettings{};
-  next = 1;
-  while (next < count && words[next][0] == '/') {
-    const char* name = words[next] + 1;
-    int16_t id = lookup_keyword(name, table);
-    switch (id) {
+  QualifierIds found;
+  next = read_qualifiers(count, words, 1, table, found);
+  if (next == 0) return 0;
+  for (int i = 0; i < found.count; ++i) {
+    switch (const int16_t id = found.ids[i]) {
       case QUAL_BYTE:
       case QUAL_WORD:
       case QUAL_LONG: settings.unit_size = id; break;
@@ -44,9 +45,8 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
       case QUAL_NOVERIFY: settings.no_verify = true; break;
       case QUAL_NOREAD: settings.no_read = true; break;
       case QUAL_DISMATCH: settings.dismatch = true; break;
-      default: return format_error(ERR_QUALIFIER, name);
+      default: break;
     }
-    ++next;
   }
   return 1;
 }
