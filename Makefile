@@ -1,10 +1,11 @@
-# Thin wrapper around CMake. `make run` starts the debugger on the simulated
-# board, `make test` builds and runs every test, `make bench` the benchmarks.
+# Thin wrapper around CMake. `make run` builds the two programs and starts the
+# debugger on the simulated board, `make test` builds everything and runs
+# every test, `make bench` the benchmarks.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench asan clean regen format format-check
+.PHONY: all deps configure build programs run test bench asan clean regen format format-check
 
 all: build
 
@@ -17,8 +18,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	@./$(BUILD)/kev68k $(ARGS)
+# Only kev68k and mkload, quietly, so that a first start does not wait for the
+# tests and benchmarks; the build's output goes to $(BUILD)/make-run.log and is
+# shown when the build fails.
+programs: configure
+	@echo "building kev68k and mkload in $(BUILD)/"
+	@cmake --build $(BUILD) -j $(JOBS) --target kev68k mkload > $(BUILD)/make-run.log 2>&1 \
+	  || { cat $(BUILD)/make-run.log; exit 1; }
+
+run: programs
+	@$(abspath $(BUILD))/kev68k $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -24,7 +24,10 @@ if [ -z "$mkload" ]; then
 fi
 mkload=$(cd "$(dirname "$mkload")" && pwd)/$(basename "$mkload")
 
-CFLAGS="-m68000 -O2 -g -ffreestanding -fno-builtin -fno-pic -Wall -Wextra"
+# -fno-store-merging: GCC 12 merges neighbouring byte stores into
+# one word or long write, which takes an address error on a 68000 when the
+# address is odd.
+CFLAGS="-m68000 -O2 -g -ffreestanding -fno-builtin -fno-pic -fno-store-merging -Wall -Wextra"
 ASFLAGS="-m68000 -g"
 LDFLAGS="-T $here/m68k.ld -z noexecstack --no-warn-rwx-segments"
 

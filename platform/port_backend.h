@@ -33,6 +33,10 @@ extern const PortBackend port_backend_sim;
 extern const PortBackend port_backend_isa;
 #endif
 
+// Why the isa backend cannot reach the board's ports 0x100-0x1CF, from the
+// errno of the failed ioperm call.
+std::string isa_port_access_message(int err);
+
 // The backend in use; null until one is selected or installed.
 extern const PortBackend* port_backend;
 

@@ -1,14 +1,24 @@
 // The isa backend: a real board in the ISA I/O space, on Linux x86 only.
 // Port access needs the I/O permission bits for 0x100-0x1CF, which ioperm
-// grants only to a privileged process.
+// grants only to a privileged process, and only where the kernel offers them.
 #include "platform/port_backend.h"
+
+#include <cerrno>
+#include <cstring>
+
+std::string isa_port_access_message(int err) {
+  std::string message =
+      std::string("cannot reach I/O ports 0x100-0x1CF: ioperm says \"") + std::strerror(err) + "\"";
+  // Only a missing privilege is cured by running as root.
+  if (err == EPERM) message += "; the isa board backend must run as root (or with CAP_SYS_RAWIO)";
+  if (err == ENOSYS) message += "; this kernel gives no access to I/O ports";
+  return message;
+}
 
 #ifdef KEV_HAVE_ISA_BACKEND
 #include <sys/io.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -17,8 +27,7 @@ constexpr unsigned long kPortCount = 0xD0;  // 0x100..0x1CF
 
 uint16_t isa_attach(std::string& message) {
   if (ioperm(kFirstPort, kPortCount, 1) != 0) {
-    message = std::string("no permission for I/O ports 0x100-0x1CF (") + std::strerror(errno) +
-              "); the isa board backend must run as root";
+    message = isa_port_access_message(errno);
     return 0;
   }
   return 1;

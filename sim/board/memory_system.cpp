@@ -19,16 +19,12 @@ constexpr uint8_t FC_OF_SPACE[4] = {1, 2, 5, 6};
 
 // The target region holding all of [first, first + BLOCK_BYTES), provided no
 // other region holds any byte of it (then the page is left to the full
-// routing, which decides region by region).
+// routing, which decides region by region).  Regions never overlap, so the
+// region holding the page's first byte is the only candidate.
 TargetRegion* target_page_region(TargetModel& t, uint32_t first) {
-  TargetRegion* found = nullptr;
-  for (TargetRegion& r : t.regions) {
-    const uint64_t lo = r.base, hi = uint64_t(r.base) + r.size;        // [lo, hi)
-    if (hi <= first || lo >= uint64_t(first) + BLOCK_BYTES) continue;  // disjoint
-    if (found || lo > first || hi < uint64_t(first) + BLOCK_BYTES) return nullptr;
-    found = &r;
-  }
-  return found;
+  TargetRegion* r = target_region_at(t, first);
+  if (!r || uint64_t(r->base) + r->size < uint64_t(first) + BLOCK_BYTES) return nullptr;
+  return r;
 }
 
 // The fast route of a target (US) page.

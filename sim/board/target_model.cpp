@@ -1,13 +1,19 @@
 // Target model: the default target and the model file reader.
 #include "sim/board/target_model.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
 
 constexpr uint64_t ADDRESS_SPACE = 0x1000000;  // 24-bit bus
+constexpr size_t MODEL_TEXT_LIMIT = 1 << 20;   // longest model file read, bytes
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -88,13 +94,69 @@ bool parse_mhz(const std::string& s, uint32_t& hz) {
   return true;
 }
 
-bool read_file(const std::string& path, std::string& out) {
+// What a bounded read of a file found.
+enum FileRead { FILE_READ, FILE_MISSING, FILE_DIRECTORY, FILE_NOT_REGULAR, FILE_TOO_LARGE, FILE_UNREADABLE };
+
+// Reads a regular file of at most `limit` bytes into `out`.  Directories and
+// devices are refused before they are opened, and never more than `limit` + 1
+// bytes are read, so neither /dev/zero nor a huge file can exhaust memory.
+FileRead read_bounded(const std::string& path, size_t limit, std::string& out) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) return FILE_MISSING;
+  if (std::filesystem::is_directory(st)) return FILE_DIRECTORY;
+  if (!std::filesystem::is_regular_file(st)) return FILE_NOT_REGULAR;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  if (!in) return FILE_MISSING;
+  out.clear();
+  std::array<char, 65536> chunk;
+  while (out.size() <= limit) {
+    const size_t want = std::min(chunk.size(), limit + 1 - out.size());
+    in.read(chunk.data(), std::streamsize(want));
+    out.append(chunk.data(), size_t(in.gcount()));
+    if (in.bad()) return FILE_UNREADABLE;
+    if (in.eof()) break;
+  }
+  return out.size() > limit ? FILE_TOO_LARGE : FILE_READ;
+}
+
+// Fills a region from its image file; returns what is wrong, or "".
+std::string load_image(const std::string& word, const std::string& folder, TargetRegion& r) {
+  std::string path = word;
+  if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
+  std::string image;
+  const std::string named = "image file \"" + word + "\"";
+  switch (read_bounded(path, r.size, image)) {
+    case FILE_READ: break;
+    case FILE_MISSING: return "cannot read " + named;
+    case FILE_DIRECTORY: return named + " is a directory";
+    case FILE_NOT_REGULAR: return named + " is not a regular file";
+    case FILE_TOO_LARGE: return named + " is larger than the region";
+    case FILE_UNREADABLE: return "cannot read " + named;
+  }
+  if (image.empty()) return named + " is empty";
+  for (size_t i = 0; i < image.size(); ++i) r.bytes[i] = uint8_t(image[i]);
+  return "";
+}
+
+// The regions read so far, by base address: end (exclusive) and line number.
+struct RegionSpan {
+  uint64_t end;
+  int line;
+};
+using RegionIndex = std::map<uint64_t, RegionSpan>;
+
+// The line of a region that shares a byte with [base, end), or 0.  Two
+// neighbours in address order are all that can overlap a new region, so each
+// check costs O(log n).
+int overlapping_line(const RegionIndex& index, uint64_t base, uint64_t end) {
+  auto next = index.lower_bound(base);
+  if (next != index.end() && next->first < end) return next->second.line;
+  if (next != index.begin()) {
+    auto previous = std::prev(next);
+    if (previous->second.end > base) return previous->second.line;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -111,9 +173,10 @@ void target_default(TargetModel& model) {
 uint16_t target_parse(const std::string& text, const std::string& name, const std::string& folder,
                       TargetModel& model, std::string& error) {
   TargetModel m;
+  RegionIndex index;
   std::istringstream in(text);
   std::string line;
-  int line_no = 0;
+  int line_no = 0, settings = 0;
   auto fail = [&](const std::string& what) -> uint16_t {
     error = name + ":" + std::to_string(line_no) + ": " + what;
     return 0;
@@ -126,6 +189,7 @@ uint16_t target_parse(const std::string& text, const std::string& name, const st
     std::vector<std::string> w;
     for (std::string t; ws >> t;) w.push_back(t);
     if (w.empty()) continue;
+    ++settings;
     std::string key = lower(w[0]);
     if (key == "power") {
       if (w.size() != 2) return fail("expected: power on|off");
@@ -147,21 +211,17 @@ uint16_t target_parse(const std::string& text, const std::string& name, const st
       if (size == 0) return fail("region size is 0");
       if (base >= ADDRESS_SPACE || base + size > ADDRESS_SPACE)
         return fail("region does not fit in the 24-bit address space");
-      for (const TargetRegion& r : m.regions)
-        if (base < uint64_t(r.base) + r.size && uint64_t(r.base) < base + size)
-          return fail("region overlaps an earlier region");
+      if (int other = overlapping_line(index, base, base + size))
+        return fail("region overlaps the region of line " + std::to_string(other));
+      index.emplace(base, RegionSpan{base + size, line_no});
       TargetRegion r;
       r.base = uint32_t(base);
       r.size = uint32_t(size);
       r.rom = key == "rom";
       r.bytes.assign(r.size, r.rom ? 0xFF : 0x00);
       if (w.size() == 4) {
-        std::string path = w[3];
-        if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
-        std::string image;
-        if (!read_file(path, image)) return fail("cannot read image file \"" + w[3] + "\"");
-        if (image.size() > r.size) return fail("image file \"" + w[3] + "\" is larger than the region");
-        for (size_t i = 0; i < image.size(); ++i) r.bytes[i] = uint8_t(image[i]);
+        std::string why = load_image(w[3], folder, r);
+        if (!why.empty()) return fail(why);
       }
       m.regions.push_back(std::move(r));
     } else if (key == "interrupt") {
@@ -209,14 +269,30 @@ uint16_t target_parse(const std::string& text, const std::string& name, const st
       return fail("unknown setting \"" + w[0] + "\"");
     }
   }
+  if (settings == 0) {
+    error = name + ": the target model file holds no settings";
+    return 0;
+  }
+  // In address order, so that a lookup is a binary search.
+  std::sort(m.regions.begin(), m.regions.end(),
+            [](const TargetRegion& a, const TargetRegion& b) { return a.base < b.base; });
   model = std::move(m);
   return 1;
 }
 
 uint16_t target_load(const std::string& path, TargetModel& model, std::string& error) {
   std::string text;
-  if (!read_file(path, text)) {
-    error = path + ": cannot open the target model file";
+  const char* why = nullptr;
+  switch (read_bounded(path, MODEL_TEXT_LIMIT, text)) {
+    case FILE_READ: break;
+    case FILE_MISSING: why = "cannot open the target model file"; break;
+    case FILE_DIRECTORY: why = "is a directory, not a target model file"; break;
+    case FILE_NOT_REGULAR: why = "is not a regular file, so not a target model file"; break;
+    case FILE_TOO_LARGE: why = "the target model file is larger than 1 MB"; break;
+    case FILE_UNREADABLE: why = "cannot read the target model file"; break;
+  }
+  if (why) {
+    error = path + ": " + why;
     return 0;
   }
   std::string folder;
@@ -230,14 +306,15 @@ TargetRegion* target_region_at(TargetModel& model, uint32_t address) {
     TargetRegion& r = model.regions[size_t(model.last_region)];
     if (address - r.base < r.size) return &r;
   }
-  for (size_t i = 0; i < model.regions.size(); ++i) {
-    TargetRegion& r = model.regions[i];
-    if (address - r.base < r.size) {
-      model.last_region = int(i);
-      return &r;
-    }
-  }
-  return nullptr;
+  // The regions are in address order and never overlap: only the last one
+  // starting at or below the address can hold it.
+  auto after = std::upper_bound(model.regions.begin(), model.regions.end(), address,
+                                [](uint32_t a, const TargetRegion& r) { return a < r.base; });
+  if (after == model.regions.begin()) return nullptr;
+  TargetRegion& r = *std::prev(after);
+  if (address - r.base >= r.size) return nullptr;
+  model.last_region = int(std::prev(after) - model.regions.begin());
+  return &r;
 }
 
 uint8_t target_irq_level(const TargetModel& model) {

@@ -14,8 +14,11 @@
 //   extin high|low               level of the board's external event input
 //
 // Numbers are decimal, or hexadecimal with a "0x" or "$" prefix; sizes may end
-// in K or M.  Image paths are relative to the model file's folder.  Without a
-// file the target is powered, runs at 8 MHz and has 1 MB of RAM at 000000.
+// in K or M.  Regions must not overlap.  An image is a regular file of 1 byte
+// up to the region's size, its path relative to the model file's folder.  The
+// file itself is a regular file of at most 1 MB with at least one setting.
+// A file starts from a powered 8 MHz target with no memory; without a file the
+// target is powered, runs at 8 MHz and has 1 MB of RAM at 000000.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +51,7 @@ constexpr uint8_t PIN_BR = 0x08;
 struct TargetModel {
   bool powered = true;
   uint32_t clock_hz = 8000000;
-  std::vector<TargetRegion> regions;
+  std::vector<TargetRegion> regions;  // in address order, none overlapping
   std::vector<InterruptSource> sources;
   uint8_t pin_levels = 0x0F;  // 1 = high (inactive) for the four pins
   bool external_input_high = false;
@@ -59,7 +62,8 @@ struct TargetModel {
 void target_default(TargetModel& model);
 
 // Reads a model file.  Returns non-zero on success; on failure `error` holds
-// "FILE:LINE: what is wrong" (or "FILE: cannot open" and the like).
+// "FILE:LINE: what is wrong" (or "FILE: what", for a file that cannot be
+// opened, is a directory or a device, is larger than 1 MB or holds no setting).
 uint16_t target_load(const std::string& path, TargetModel& model, std::string& error);
 
 // Parses model text (the file contents); `name` and `folder` are used for
@@ -67,7 +71,8 @@ uint16_t target_load(const std::string& path, TargetModel& model, std::string& e
 uint16_t target_parse(const std::string& text, const std::string& name, const std::string& folder,
                       TargetModel& model, std::string& error);
 
-// The region holding `address`, or nullptr.
+// The region holding `address`, or nullptr (a binary search; the region of
+// the last hit is tried first).
 TargetRegion* target_region_at(TargetModel& model, uint32_t address);
 
 // Highest interrupt level the target requests now (0 = none).

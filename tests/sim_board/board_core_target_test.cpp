@@ -2,6 +2,8 @@
 // line of a malformed file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "sim/board/target_model.h"
@@ -41,6 +43,126 @@ TEST(BoardTargetModel, MalformedLinesAreReportedWithTheirNumber) {
         << c.text << " -> " << err;
     EXPECT_NE(err.find(c.mentions), std::string::npos) << c.text << " -> " << err;
   }
+}
+
+TEST(BoardTargetModel, AnOverlapNamesTheLineOfTheOtherRegion) {
+  struct Case {
+    std::string text;
+    int line, other;
+  };
+  const Case cases[] = {
+      {"ram 0x2000 4K\nram 0x1000 8K\n", 2, 1},                          // runs into the region above it
+      {"ram 0 64K\nram 0x100 4\n", 2, 1},                                // inside an earlier region
+      {"ram 0x100 4\nram 0 64K\n", 2, 1},                                // around an earlier region
+      {"ram 0 4K\nrom 0x10000 4K\nram 0x800 4K\n", 3, 1},                // the earlier one is not the last
+      {"ram 0x1000 4K\nram 0 4K\nram 0x2000 4K\nrom 0x1FFF 1\n", 4, 1},  // its last byte
+  };
+  for (const Case& c : cases) {
+    TargetModel m;
+    std::string err;
+    EXPECT_EQ(target_parse(c.text, "model.tgt", "", m, err), 0) << c.text;
+    EXPECT_EQ(err, "model.tgt:" + std::to_string(c.line) + ": region overlaps the region of line " +
+                       std::to_string(c.other))
+        << c.text;
+  }
+}
+
+TEST(BoardTargetModel, RegionsThatOnlyTouchAreAccepted) {
+  TargetModel m;
+  std::string err;
+  ASSERT_EQ(target_parse("ram 0x1000 4K\nram 0 4K\nrom 0x2000 1\nram 0x2001 1\n", "m", "", m, err), 1) << err;
+  EXPECT_EQ(m.regions.size(), 4u);
+}
+
+// A target described page by page: thousands of regions, written from the top
+// down with a gap in every page, are kept in address order and each address
+// finds its own region.
+TEST(BoardTargetModel, ManyRegionsAreKeptInAddressOrderAndFound) {
+  constexpr uint32_t PAGES = 4096;
+  std::string text;
+  for (uint32_t page = PAGES; page-- > 0;) {
+    char line[48];
+    snprintf(line, sizeof line, "%s 0x%X 2K\n", page % 3 ? "ram" : "rom", page * 0x1000);
+    text += line;
+  }
+  TargetModel m;
+  std::string err;
+  ASSERT_EQ(target_parse(text, "m", "", m, err), 1) << err;
+  ASSERT_EQ(m.regions.size(), size_t(PAGES));
+  for (uint32_t page = 0; page < PAGES; ++page) {
+    const uint32_t base = page * 0x1000;
+    ASSERT_EQ(m.regions[page].base, base);
+    EXPECT_EQ(target_region_at(m, base), &m.regions[page]);
+    EXPECT_EQ(target_region_at(m, base + 0x7FF), &m.regions[page]);
+    EXPECT_EQ(target_region_at(m, base + 0x800), nullptr);  // the gap
+  }
+  EXPECT_EQ(target_region_at(m, PAGES * 0x1000), nullptr);
+}
+
+// What a user may hand over as the model file instead of one.
+TEST(BoardTargetModel, AFileThatIsNoModelIsRefusedByName) {
+  const std::string dir = ::testing::TempDir() + "board_core_model_dir";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string path;
+    const char* what;
+  };
+  const Case cases[] = {
+      {dir, "is a directory, not a target model file"},
+      {"/dev/zero", "is not a regular file, so not a target model file"},
+      {write_file("board_core_empty.tgt", ""), "the target model file holds no settings"},
+      {write_file("board_core_comments.tgt", "# nothing yet\n\n"), "the target model file holds no settings"},
+      {write_file("board_core_huge.tgt", std::string(1 << 20, '\n') + "ram 0 4K\n"),
+       "the target model file is larger than 1 MB"},
+      {::testing::TempDir() + "board_core_nowhere.tgt", "cannot open the target model file"},
+  };
+  for (const Case& c : cases) {
+    TargetModel m;
+    std::string err;
+    EXPECT_EQ(target_load(c.path, m, err), 0) << c.path;
+    EXPECT_EQ(err, c.path + ": " + c.what);
+  }
+}
+
+TEST(BoardTargetModel, AModelFileOfExactlyOneMegabyteIsRead) {
+  std::string text = "ram 0 4K\n";
+  text.resize(1 << 20, '\n');
+  const std::string path = write_file("board_core_full.tgt", text);
+  TargetModel m;
+  std::string err;
+  ASSERT_EQ(target_load(path, m, err), 1) << err;
+  EXPECT_EQ(m.regions.size(), 1u);
+}
+
+// What a user may name as an image: the error names the model file and the
+// line of the region.
+TEST(BoardTargetModel, AnImageThatDoesNotFitItsRegionIsRefusedAtItsLine) {
+  const std::string folder = ::testing::TempDir() + "board_core_images";
+  std::filesystem::create_directories(folder + "/subfolder");
+  std::ofstream(folder + "/empty.bin", std::ios::binary);
+  std::ofstream(folder + "/five.bin", std::ios::binary) << "12345";
+  struct Case {
+    std::string line;
+    std::string what;
+  };
+  const Case cases[] = {
+      {"ram 0 4K subfolder", "image file \"subfolder\" is a directory"},
+      {"rom 0 4K /dev/zero", "image file \"/dev/zero\" is not a regular file"},
+      {"rom 0 16M /dev/zero", "image file \"/dev/zero\" is not a regular file"},
+      {"ram 0 4K empty.bin", "image file \"empty.bin\" is empty"},
+      {"rom 0x100 4 five.bin", "image file \"five.bin\" is larger than the region"},
+      {"rom 0x100 4 absent.bin", "cannot read image file \"absent.bin\""},
+  };
+  for (const Case& c : cases) {
+    TargetModel m;
+    std::string err;
+    EXPECT_EQ(target_parse("power on\n" + c.line + "\n", "model.tgt", folder, m, err), 0) << c.line;
+    EXPECT_EQ(err, "model.tgt:2: " + c.what);
+  }
+  TargetModel m;
+  std::string err;
+  ASSERT_EQ(target_parse("rom 0x100 5 five.bin\n", "model.tgt", folder, m, err), 1) << err;
+  EXPECT_EQ(m.regions[0].bytes[4], '5');  // an image exactly the region's size
 }
 
 TEST(BoardTargetModel, SettingsAreRead) {

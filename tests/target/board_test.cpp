@@ -385,7 +385,7 @@ void attach_isa_unprivileged() {
   config.backend = "isa";
   std::string message;
   if (start_port_backend(config, message)) std::_Exit(3);
-  std::_Exit(message.find("no permission for I/O ports 0x100-0x1CF") != std::string::npos ? 0 : 4);
+  std::_Exit(message.find("cannot reach I/O ports 0x100-0x1CF: ioperm says") != std::string::npos ? 0 : 4);
 }
 
 TEST(PortBackend, IsaBackendRefusesWithoutPortPermission) {

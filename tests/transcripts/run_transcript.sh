@@ -4,6 +4,9 @@
 # NAME.expected. Extra command-line arguments come from NAME.args when present.
 # The session runs in a fresh scratch directory holding links to the fixtures
 # and examples folders, so files it writes never land in the source tree.
+# NAME.cwd, when present, names the folder of the scratch directory to start
+# in instead ("examples": as a user who went there; such a session must write
+# no files, since that folder is the source tree's).
 #
 #   run_transcript.sh KEV68K NAME.session [--update]
 #
@@ -29,8 +32,11 @@ if [ -f "$base.args" ]; then
   read -r -a args < "$base.args"
 fi
 
+start="$work"
+[ -f "$base.cwd" ] && start="$work/$(tr -d '\n' < "$base.cwd")"
+
 actual="$work/$name.actual"
-(cd "$work" && env -u KEV_BOARD HOME="$work" TERM=dumb \
+(cd "$start" && env -u KEV_BOARD HOME="$work" TERM=dumb \
    timeout 120 "$kev" "${args[@]}" < "$session" > "$actual" 2>&1)
 rc=$?
 if [ $rc -eq 124 ]; then
