@@ -322,16 +322,3 @@ int16_t read_parameter_line(CommandWords& words, char& final_mark) {
   words.count = split_command_words(line.c_str(), words);
   return 1;
 }
-
-std::string bare_hex_as_number(const char* word) {
-  const char* colon = std::strchr(word, ':');
-  const char* digits = colon ? colon + 1 : word;
-  if (!*digits) return {};
-  for (const char* p = digits; *p; ++p)
-    if (!is_hex_digit(*p)) return {};
-  std::string text(word, static_cast<size_t>(digits - word));
-  text += '0';
-  text += digits;
-  text += 'H';
-  return text;
-}

@@ -45,13 +45,6 @@ extern const KeywordEntry move_qualifiers[];
 int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table, QualifierSettings& settings,
                          int16_t& next);
 
-// parse_data_address, except that a word made only of hexadecimal digits
-// (after an optional "XX:" prefix) that names no symbol is read as a hex
-// number: DUMP FFF0 means address FFF0 unless a symbol FFF0 exists.
-int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space);
-// The same for an end address, whose space is not used.
-int16_t parse_end_address(const char* word, uint32_t& address);
-
 // The length in bytes of the range that starts at `start` and ends as
 // `end_word` says, for units of `unit_size` bytes:
 //   "+count"  count units; a count of 0 or more than 16 MB is error -5, and

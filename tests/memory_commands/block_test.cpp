@@ -81,13 +81,13 @@ TEST_F(BlockTest, MoveUpCopiesTargetMemoryIntoEmulationMemoryAtTheSameAddresses)
   poke(0x0, rom);
   map(SPACE_ANY, 0x0, 0xFFF, ATTR_RW);
   EXPECT_NE(peek(0x0, 0x1000), rom);
-  EXPECT_EQ(run("COMPARE 0 FFF 0 UE"), 1);
+  EXPECT_EQ(run("COMPARE 0 0FFF 0 UE"), 1);
   EXPECT_NE(take(), " Address  Data     Address  Data\n");
-  EXPECT_EQ(run("MOVE 0 FFF 0 UE"), 1);
+  EXPECT_EQ(run("MOVE 0 0FFF 0 UE"), 1);
   EXPECT_EQ(take(), "");
   EXPECT_EQ(map_get_attr(SPACE_SD, 0x0), ATTR_RW);
   EXPECT_EQ(peek(0x0, 0x1000), rom);
-  EXPECT_EQ(run("COMPARE 0 FFF 0 UE"), 1);
+  EXPECT_EQ(run("COMPARE 0 0FFF 0 UE"), 1);
   EXPECT_EQ(take(), " Address  Data     Address  Data\n");
   // And back: EU writes emulation memory out to the target.
   poke(0x10, {0xEE});
@@ -99,12 +99,12 @@ TEST_F(BlockTest, MoveUpCopiesTargetMemoryIntoEmulationMemoryAtTheSameAddresses)
 TEST_F(BlockTest, DirectionKeywordsRefuseASideWithoutEmulationMemory) {
   // Page 0 is target memory: UE reads the source, then finds no emulation
   // memory for the destination.
-  EXPECT_EQ(run("MOVE 0 FFF 0 UE"), 0);
+  EXPECT_EQ(run("MOVE 0 0FFF 0 UE"), 0);
   EXPECT_EQ(take(), "EMU : There's no emulation memory assigned at SD:000000.\n");
   EXPECT_EQ(map_get_attr(SPACE_SD, 0x0), ATTR_US);
-  EXPECT_EQ(run("MOVE 0 FFF 0 PU"), 0);
+  EXPECT_EQ(run("MOVE 0 0FFF 0 PU"), 0);
   EXPECT_EQ(take(), "EMU : There's no emulation memory assigned at SD:000000.\n");
-  EXPECT_EQ(run("COMPARE 0 FFF 0 UP"), 0);
+  EXPECT_EQ(run("COMPARE 0 0FFF 0 UP"), 0);
   EXPECT_EQ(take(),
             " Address  Data     Address  Data\nEMU : There's no emulation memory assigned at SD:000000.\n");
   EXPECT_EQ(saved_pages.count, 0);
@@ -115,7 +115,7 @@ TEST_F(BlockTest, ArgumentErrors) {
     const char* line;
     const char* message;
   } cases[] = {
-      {"MOVE 1000 +10 FFFFF8", "EMU : No such parameter \"FFFFF8\" - Check syntax.\n"},
+      {"MOVE 1000 +10 0FFFFF8", "EMU : No such parameter \"0FFFFF8\" - Check syntax.\n"},
       {"MOVE 2000 1000 3000", "EMU : Parameter error. \"2000\" is greater than \"1000\" - Swap or revise.\n"},
       {"MOVE 1000 2000 3000 XX", "EMU : No such parameter \"XX\" - Check syntax.\n"},
       {"MOVE 1000 2000 3000 UE 5", "EMU : Syntax error - Re-enter command.\n"},

@@ -1,5 +1,5 @@
 // The argument rules shared by the memory commands: qualifiers, the two
-// forms of a range, the end of a block, and bare hex words as addresses.
+// forms of a range, the end of a block, and symbol names in the end word.
 #include <string>
 
 #include "commands/memory/command_words.h"
@@ -61,17 +61,17 @@ TEST_F(RangeTest, BlockEndRules) {
   EXPECT_STREQ(error_text(), "Parameter error. \"FFFFF0\" is greater than \"+20\" - Swap or revise.\n");
 }
 
-TEST_F(RangeTest, BareHexWordsAreAddressesUnlessASymbolHasTheName) {
-  uint32_t address = 0;
-  uint8_t space = 0;
-  ASSERT_EQ(parse_memory_address("FFF0", address, space), 1);
-  EXPECT_EQ(address, 0xFFF0u);
-  EXPECT_EQ(space, SPACE_SD);
-  ASSERT_EQ(parse_memory_address("UP:ABC", address, space), 1);
-  EXPECT_EQ(address, 0xABCu);
-  EXPECT_EQ(space, SPACE_UP);
-  EXPECT_EQ(parse_memory_address("FFG0", address, space), 0);
-  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFG0\" - Check spelling.\n");
+TEST_F(RangeTest, WordsThatBeginWithALetterAreSymbolNames) {
+  // A hex number that begins with A-F needs its leading 0; without it the
+  // word is a symbol name, in the end word as in the start word.
+  uint32_t length = 0;
+  uint32_t end = 0;
+  EXPECT_EQ(parse_range_length("0", "FFFF", 0, 1, length), 0);
+  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFFF\" - Check spelling.\n");
+  EXPECT_EQ(parse_block_end("0", "UD:FFF", 0, end), 0);
+  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFF\" - Check spelling.\n");
+  ASSERT_EQ(parse_range_length("0", "0FFFF", 0, 1, length), 1);
+  EXPECT_EQ(length, 0x10000u);
 
   value_symbol_lookup = [](const char* name, uint32_t& a, uint8_t& s) -> int16_t {
     if (std::string(name) != "BEEF") return 0;
@@ -79,10 +79,9 @@ TEST_F(RangeTest, BareHexWordsAreAddressesUnlessASymbolHasTheName) {
     s = SPACE_UP;
     return 1;
   };
-  ASSERT_EQ(parse_memory_address("BEEF", address, space), 1);
+  EXPECT_EQ(parse_block_end("0", "BEEF", 0, end), 1);
   value_symbol_lookup = nullptr;
-  EXPECT_EQ(address, 0x4000u);
-  EXPECT_EQ(space, SPACE_UP);
+  EXPECT_EQ(end, 0x4000u);
 }
 
 TEST_F(RangeTest, QualifiersComeFirstAndUnknownOnesAreNamed) {
