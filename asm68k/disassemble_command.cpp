@@ -86,7 +86,8 @@ int16_t disassemble_command(int16_t count, char** words) {
     const char* second = words[2];
     if (second[0] == '+') {
       if (!second[1]) return report_error(ERR_NO_PARAMETER, second);
-      if (!parse_decimal(second + 1, instructions)) return report_error(0);
+      // Read with its "+" so that an error names the word as typed.
+      if (!parse_decimal(second, instructions)) return report_error(0);
       if (instructions == 0) return report_error(ERR_NO_PARAMETER, second);
     } else {
       uint8_t end_space = 0;

@@ -13,11 +13,12 @@
 namespace {
 
 // The end of a range: an address (a space prefix is allowed and not used),
-// or "+length" from the start.
+// or "+length", a decimal count of bytes from the start. The count is read
+// with its "+" so that an error names the word as typed.
 int16_t parse_range_end(const char* word, uint32_t start, uint32_t& end) {
   if (word[0] == '+') {
     uint32_t length = 0;
-    if (!parse_long(word + 1, length)) return 0;
+    if (!parse_decimal(word, length)) return 0;
     end = length == 0 ? start : (start + length - 1) & 0xFFFFFF;
     return 1;
   }

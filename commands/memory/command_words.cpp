@@ -56,7 +56,9 @@ int16_t parse_range_length(const char* start_word, const char* end_word, uint32_
   if (end_word[0] == '+') {
     uint32_t count = 0;
     if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
-    if (!parse_long(end_word + 1, count)) return 0;
+    // Counts are decimal; the word is read with its "+" so that an error
+    // names it as typed.
+    if (!parse_decimal(end_word, count)) return 0;
     uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(unit_size);
     if (count == 0 || bytes > 0x1000000u) return format_error(ERR_NO_PARAMETER, end_word);
     // A range never runs past the top of the address space.
@@ -80,7 +82,7 @@ int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t s
   if (end_word[0] == '+') {
     uint32_t length = 0;
     if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
-    if (!parse_long(end_word + 1, length)) return 0;
+    if (!parse_decimal(end_word, length)) return 0;
     end = (start + length - 1) & 0xFFFFFF;
   } else {
     uint8_t end_space = 0;

@@ -47,7 +47,8 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
 
 // The length in bytes of the range that starts at `start` and ends as
 // `end_word` says, for units of `unit_size` bytes:
-//   "+count"  count units; a count of 0 or more than 16 MB is error -5, and
+//   "+count"  count units, a decimal count (+16, +10H); a count of 0 or
+//             more than 16 MB is error -5, and
 //             the range is cut so that it ends at 0xFFFFFF at most;
 //   an end    at most 0x1000000 - unit size (else -5), not below the start
 //             (else -7 with both words); the length is rounded down to whole
@@ -55,9 +56,9 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
 int16_t parse_range_length(const char* start_word, const char* end_word, uint32_t start, int unit_size,
                            uint32_t& length);
 
-// The end of a MOVE or COMPARE block: an end address, or "+length" in bytes
-// (end = start + length - 1 within 24 bits); an end below the start is
-// error -7.
+// The end of a MOVE or COMPARE block: an end address, or "+length", a
+// decimal count of bytes (end = start + length - 1 within 24 bits); an end
+// below the start is error -7.
 int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t start, uint32_t& end);
 
 // Bytes from `address` to the end of the 24-bit address space.

@@ -22,15 +22,19 @@ TEST_F(RangeTest, RangeLengthRules) {
       {0x1000, "1003", 2, 4, nullptr},  // rounded down to whole units
       {0x1000, "1005", 2, 6, nullptr},
       {0x1000, "1000", 4, 4, nullptr},
-      {0x1000, "+10", 2, 0x20, nullptr},
+      {0x1000, "+10", 2, 20, nullptr},  // counts are decimal: ten words
+      {0x1000, "+10H", 2, 0x20, nullptr},
       {0x1000, "+10T", 4, 40, nullptr},
+      {0x1000, "+4097", 1, 4097, nullptr},
       {0xFFFFF0, "+100", 1, 0x10, nullptr},  // never past 0xFFFFFF
       {0x0, "0FFFFFFH", 1, 0x1000000, nullptr},
-      {0x0, "+1000000", 1, 0x1000000, nullptr},
+      {0x0, "+16777216", 1, 0x1000000, nullptr},
+      {0x0, "+1000000H", 1, 0x1000000, nullptr},
       {0x1000, "+0", 1, 0, "No such parameter \"+0\" - Check syntax.\n"},
       {0x1000, "+", 1, 0, "No such parameter \"+\" - Check syntax.\n"},
-      {0x0, "+1000001", 1, 0, "No such parameter \"+1000001\" - Check syntax.\n"},
-      {0x0, "+800001", 2, 0, "No such parameter \"+800001\" - Check syntax.\n"},
+      {0x1000, "+1F", 1, 0, "No such parameter \"+1F\" - Check syntax.\n"},  // +1FH
+      {0x0, "+16777217", 1, 0, "No such parameter \"+16777217\" - Check syntax.\n"},
+      {0x0, "+8388609", 2, 0, "No such parameter \"+8388609\" - Check syntax.\n"},
       {0x0, "0FFFFFFH", 2, 0, "No such parameter \"0FFFFFFH\" - Check syntax.\n"},
       {0x0, "0FFFFFEH", 2, 0x1000000, nullptr},
       {0x2000, "1FFF", 1, 0, "Parameter error. \"S\" is greater than \"1FFF\" - Swap or revise.\n"},
@@ -53,7 +57,11 @@ TEST_F(RangeTest, BlockEndRules) {
   ASSERT_EQ(parse_block_end("S", "2FFF", 0x1000, end), 1);
   EXPECT_EQ(end, 0x2FFFu);
   ASSERT_EQ(parse_block_end("S", "+10", 0x1000, end), 1);
+  EXPECT_EQ(end, 0x1009u);  // ten bytes: the length is decimal
+  ASSERT_EQ(parse_block_end("S", "+10H", 0x1000, end), 1);
   EXPECT_EQ(end, 0x100Fu);
+  EXPECT_EQ(parse_block_end("S", "+1A", 0x1000, end), 0);
+  EXPECT_STREQ(error_text(), "No such parameter \"+1A\" - Check syntax.\n");
   // +0 and a length that wraps past the top both put the end below the start.
   EXPECT_EQ(parse_block_end("1000", "+0", 0x1000, end), 0);
   EXPECT_STREQ(error_text(), "Parameter error. \"1000\" is greater than \"+0\" - Swap or revise.\n");

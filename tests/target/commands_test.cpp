@@ -60,7 +60,7 @@ TEST_F(CommandsTest, MapAfterStartupAndAfterChanges) {
   EXPECT_EQ(run(map_command, "MAP SP:0 0FFFF = US"), "");
   EXPECT_EQ(run(map_command, "MAP SP:0 0"), "SP:000000 - 000FFF = US\nAvailable Memory Size = 448Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP 0 0FFFF = US"), "");
-  EXPECT_EQ(run(map_command, "MAP UD:8000 +2000"),
+  EXPECT_EQ(run(map_command, "MAP UD:8000 +8192"),
             "UD:008000 - 009FFF = US\nAvailable Memory Size = 512Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP 0 = RO"), "");
   EXPECT_EQ(run(map_command, "MAP U:0 1FFF"),
