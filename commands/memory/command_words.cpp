@@ -50,6 +50,15 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
   return 1;
 }
 
+int16_t check_unit_at(const char* word, uint32_t address, uint8_t space, int unit_size) {
+  address &= 0xFFFFFF;
+  if (unit_size > 1 && (address & 1)) return format_error_address(ERR_ILLEGAL_ACCESS, address, space);
+  if (static_cast<uint32_t>(unit_size) > bytes_to_top(address))
+    return word ? format_error(ERR_NO_PARAMETER, word)
+                : format_error_address(ERR_ILLEGAL_ACCESS, address, space);
+  return 1;
+}
+
 int16_t parse_range_length(const char* start_word, const char* end_word, uint32_t start, int unit_size,
                            uint32_t& length) {
   start &= 0xFFFFFF;
@@ -99,6 +108,7 @@ int16_t parse_pattern_command(int16_t count, char** words, const KeywordEntry* t
   const int unit = args.qualifiers.unit_size;
   if (!parse_data_address(words[i], args.start, args.space)) return 0;
   args.start &= 0xFFFFFF;
+  if (!check_unit_at(words[i], args.start, args.space, unit)) return 0;
   const bool range_given = words[i + 1][0] != '\0';
   if (range_given && !parse_range_length(words[i], words[i + 1], args.start, unit, args.length)) return 0;
   int16_t units = 0;

@@ -61,6 +61,14 @@ int16_t parse_range_length(const char* start_word, const char* end_word, uint32_
 // below the start is error -7.
 int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t start, uint32_t& end);
 
+// Whether one unit of `unit_size` bytes can stand at `address`: a word or a
+// long at an odd address is error -58 (the address error of the CPU), one
+// that would run past 0xFFFFFF is error -5 naming `word` (-58 at the
+// address when no word gave it, as for a DUMP that goes on where the last
+// one ended). A command checks its start this way before it shows anything,
+// so that no command ends quietly having shown nothing.
+int16_t check_unit_at(const char* word, uint32_t address, uint8_t space, int unit_size);
+
 // Bytes from `address` to the end of the 24-bit address space.
 inline uint32_t bytes_to_top(uint32_t address) { return 0x1000000u - (address & 0xFFFFFFu); }
 

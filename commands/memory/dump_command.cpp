@@ -129,6 +129,7 @@ int16_t dump_command(int16_t count, char** words) {
     return report_error(0);
   }
   start &= 0xFFFFFF;
+  if (!check_unit_at(rest > 0 ? words[i] : nullptr, start, space, unit)) return report_error(0);
   if (rest == 2) {
     if (!parse_range_length(words[i], words[i + 1], start, unit, length)) return report_error(0);
   } else {
