@@ -34,11 +34,5 @@ extern DisassembleHooks disassemble_hooks;
 // reader here). Returns 0 when the user aborted.
 extern int16_t (*assemble_line_reader)(std::string& line);
 
-// An address word of DISASSEMBLE and ASSEMBLE: parse_program_address, except
-// that a word made only of hexadecimal digits (after an optional "XX:"
-// prefix) that names no symbol is read as a hex number, as the memory
-// commands read it (DI FFF0). The address is cut to 24 bits.
-int16_t parse_code_address(const char* word, uint32_t& address, uint8_t& space);
-
 // Back to the start-up state (tests).
 void reset_asm_commands();

@@ -14,6 +14,7 @@
 #include "shell/console.h"
 #include "shell/errors.h"
 #include "shell/line_editor.h"
+#include "shell/values.h"
 #include "target/board.h"
 #include "target/target_access.h"
 
@@ -34,7 +35,7 @@ int16_t assemble_command(int16_t count, char** words) {
   if (count != 2) return report_error(ERR_SYNTAX);
   uint32_t address = 0;
   uint8_t space = 0;
-  if (!parse_code_address(words[1], address, space)) return report_error(0);
+  if (!parse_program_address(words[1], address, space)) return report_error(0);
   // Instructions lie on word boundaries: nothing typed could be written here.
   if (address & 1) return report_error_address(ERR_ILLEGAL_ACCESS, address, space);
 

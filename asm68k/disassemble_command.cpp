@@ -5,7 +5,6 @@
 // Count mode shows a number of instructions (10 by default), range mode
 // every instruction that starts between two addresses. A DISASSEMBLE
 // without an address goes on after the last instruction shown.
-#include <cstring>
 #include <string>
 
 #include "asm68k/asm_commands.h"
@@ -29,16 +28,6 @@ DisassembleHooks disassemble_hooks;
 namespace {
 
 constexpr uint32_t DEFAULT_COUNT = 10;
-
-// parse_address with the hex-number fallback; on failure the error of the
-// word as typed is the one left pending.
-int16_t parse_with_fallback(const char* word, uint32_t& address, uint8_t& space) {
-  if (parse_address(word, address, space)) return 1;
-  std::string number = bare_hex_as_number(word);
-  if (!number.empty() && parse_address(number.c_str(), address, space)) return 1;
-  if (!number.empty()) parse_address(word, address, space);  // its own error again
-  return 0;
-}
 
 struct Listing {
   uint8_t space = 0;
@@ -78,13 +67,6 @@ int16_t show_line(void* context, const ListingLine& line) {
 
 }  // namespace
 
-int16_t parse_code_address(const char* word, uint32_t& address, uint8_t& space) {
-  if (!parse_with_fallback(word, address, space)) return 0;
-  address &= 0xFFFFFF;
-  space = settle_program_space(space);
-  return 1;
-}
-
 int16_t disassemble_command(int16_t count, char** words) {
   if (count > 3) return report_error(ERR_SYNTAX);
 
@@ -93,7 +75,7 @@ int16_t disassemble_command(int16_t count, char** words) {
   if (count < 2 || words[1][0] == '\0') {
     start = disassemble_position.address & 0xFFFFFF;
     space = settle_program_space(disassemble_position.space);
-  } else if (!parse_code_address(words[1], start, space)) {
+  } else if (!parse_program_address(words[1], start, space)) {
     return report_error(0);
   }
 
@@ -104,12 +86,12 @@ int16_t disassemble_command(int16_t count, char** words) {
     const char* second = words[2];
     if (second[0] == '+') {
       if (!second[1]) return report_error(ERR_NO_PARAMETER, second);
-      if (!parse_decimal(second + 1, instructions)) return report_error(0);
+      // Read with its "+" so that an error names the word as typed.
+      if (!parse_decimal(second, instructions)) return report_error(0);
       if (instructions == 0) return report_error(ERR_NO_PARAMETER, second);
     } else {
       uint8_t end_space = 0;
-      if (!parse_with_fallback(second, end, end_space)) return report_error(0);
-      end &= 0xFFFFFF;
+      if (!parse_address(second, end, end_space)) return report_error(0);
       if (end < start) return report_error(ERR_GREATER, words[1], second);
       range = true;
     }

@@ -32,7 +32,9 @@ int16_t read_range(char** args, int16_t count, SaveRange& range) {
   if (!parse_program_address(args[1], range.start, range.space)) return report_error(0);
   if (args[2][0] == '+') {
     uint32_t length = 0;
-    if (!parse_long(args[2] + 1, length)) return report_error(0);
+    // A decimal count of bytes, read with its "+" so that an error names the
+    // word as typed.
+    if (!parse_decimal(args[2], length)) return report_error(0);
     // A length that would run past the top of the 24-bit address space (or
     // an empty one) is refused rather than wrapped round to address 0.
     if (length == 0 || length - 1 > TARGET_ADDRESS_LIMIT - range.start)

@@ -47,7 +47,7 @@ void install_port_backend(const PortBackend* backend);
 struct PortBackendConfig {
   std::string backend = "sim";  // "sim" or "isa"
   int cpu_model = 68000;        // simulated board: 68000 or 68010
-  int emulation_kb = 512;       // simulated board: 0..512
+  int emulation_kb = 512;       // simulated board: 0..512 in steps of 64
   std::string target_file;      // simulated board: target model file, empty = default
   bool realtime = false;        // simulated board: idle waits follow the wall clock
 };

@@ -73,8 +73,8 @@ int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& 
         }
       } else if (name == "--emulation-memory" && has_value) {
         int kb = 0;
-        if (!parse_int(value, 0, EMULATION_MEMORY_MAX_KB, kb) || kb % 4 != 0) {
-          error = "--emulation-memory must be 0 to 512 KB in steps of 4";
+        if (!parse_int(value, 0, EMULATION_MEMORY_MAX_KB, kb) || kb % EMULATION_MEMORY_STEP_KB != 0) {
+          error = "--emulation-memory must be 0 to 512 KB in steps of 64";
           return 0;
         }
         options.emulation_memory_kb = kb;
@@ -124,7 +124,7 @@ std::string usage_text(const std::string& program) {
          " [options] [batch-file]\n"
          "  --board=sim|isa         port backend: simulated board (default) or ISA ports\n"
          "  --cpu=68000|68010       processor of the simulated board (default 68000)\n"
-         "  --emulation-memory=KB   emulation memory, 0 to 512 KB in steps of 4 (default 512)\n"
+         "  --emulation-memory=KB   emulation memory, 0 to 512 KB in steps of 64 (default 512)\n"
          "  --target=FILE           target model file (default: powered, 8 MHz, 1 MB RAM at 0)\n"
          "  --ems=PAGES             expanded memory pages of 16 KB (default none)\n"
          "  --pace=realtime|fast    simulated time while idle (default realtime on a terminal,\n"

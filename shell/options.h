@@ -9,6 +9,9 @@ enum BoardBackend : int16_t { BOARD_SIM = 0, BOARD_ISA = 1 };
 enum BoardPace : int16_t { PACE_AUTO = 0, PACE_REALTIME = 1, PACE_FAST = 2 };
 
 constexpr int EMULATION_MEMORY_MAX_KB = 512;
+// The board's memory comes in 64 KB groups, which is what the host's size
+// probe counts; any other size would be measured short without a word.
+constexpr int EMULATION_MEMORY_STEP_KB = 64;
 constexpr int EMS_PAGES_MAX = 2048;  // 32 MB of 16 KB pages
 
 struct KevOptions {

@@ -47,16 +47,19 @@ int digit_value(char c) {
   return 99;
 }
 
-// Digits of one radix into 32 bits (wrapping, as a 32-bit register would).
+// Digits of one radix into 32 bits. A number that does not fit is refused
+// rather than cut to its low 32 bits, which would be another number than the
+// one typed (REGISTER D0 = 123456789ABC must not write 56789ABC).
 bool accumulate(std::string_view digits, int radix, uint32_t& result) {
   if (digits.empty()) return false;
-  uint32_t value = 0;
+  uint64_t value = 0;
   for (char c : digits) {
     int d = digit_value(c);
     if (d >= radix) return false;
-    value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(d);
+    value = value * static_cast<uint64_t>(radix) + static_cast<uint64_t>(d);
+    if (value > 0xFFFFFFFFu) return false;
   }
-  result = value;
+  result = static_cast<uint32_t>(value);
   return true;
 }
 
@@ -321,17 +324,4 @@ int16_t read_parameter_line(CommandWords& words, char& final_mark) {
   }
   words.count = split_command_words(line.c_str(), words);
   return 1;
-}
-
-std::string bare_hex_as_number(const char* word) {
-  const char* colon = std::strchr(word, ':');
-  const char* digits = colon ? colon + 1 : word;
-  if (!*digits) return {};
-  for (const char* p = digits; *p; ++p)
-    if (!is_hex_digit(*p)) return {};
-  std::string text(word, static_cast<size_t>(digits - word));
-  text += '0';
-  text += digits;
-  text += 'H';
-  return text;
 }

@@ -56,9 +56,3 @@ int16_t read_parameter_line(CommandWords& words, char& final_mark);
 // Where read_parameter_line takes its lines from (read_input_line; tests put
 // a scripted reader here).
 extern int16_t (*parameter_line_reader)(std::string& line);
-
-// An address word made only of hexadecimal digits (after an optional "XX:"
-// prefix) reads as a symbol name to the parser; commands that take addresses
-// try it again as a number when no symbol has that name. "FFF0" gives
-// "0FFF0H", "SP:FFF0" gives "SP:0FFF0H"; any other word gives "".
-std::string bare_hex_as_number(const char* word);

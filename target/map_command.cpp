@@ -1,6 +1,5 @@
 // The MAP command: show the memory map or set a range of it.
 //   MAP [start [end | +length]] [= attribute]
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -13,27 +12,18 @@
 
 namespace {
 
-bool all_hex_digits(const char* word) {
-  if (!*word) return false;
-  for (const char* p = word; *p; ++p)
-    if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
-  return true;
-}
-
-// The end of a range: an expression, or "+length" from the start. A bare
-// run of hex digits such as FFFF is read as a number when no symbol has that
-// name, so that MAP 0 FFFF means what it says.
+// The end of a range: an address (a space prefix is allowed and not used),
+// or "+length", a decimal count of bytes from the start. The count is read
+// with its "+" so that an error names the word as typed.
 int16_t parse_range_end(const char* word, uint32_t start, uint32_t& end) {
   if (word[0] == '+') {
     uint32_t length = 0;
-    if (!parse_long(word + 1, length)) return 0;
+    if (!parse_decimal(word, length)) return 0;
     end = length == 0 ? start : (start + length - 1) & 0xFFFFFF;
     return 1;
   }
-  if (parse_address24(word, end)) return 1;
-  if (!all_hex_digits(word)) return 0;
-  std::string number = "0" + std::string(word) + "H";
-  return parse_address24(number.c_str(), end);
+  uint8_t space = 0;
+  return parse_address(word, end, space);
 }
 
 int16_t show_map(uint8_t space, uint32_t start, uint32_t end) {

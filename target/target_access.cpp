@@ -57,6 +57,14 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
     format_error_address(ERR_ILLEGAL_ACCESS, address, space);
     return 0;
   }
+  // A unit never wraps round the top of the address space in its middle (a
+  // long at FFFFFE would write its second half at 000000): the units before
+  // it are made and it is refused as an illegal access. Whole units that
+  // follow the top go on at 000000, as the 24-bit bus does.
+  const uint32_t room = 0x1000000u - address;
+  const bool straddles = static_cast<uint64_t>(unit_count) * static_cast<uint32_t>(unit_size) > room &&
+                         room % static_cast<uint32_t>(unit_size) != 0;
+  if (straddles) unit_count = room / static_cast<uint32_t>(unit_size);
   bool stopped = false;
   if (is_running()) {
     if (!allow_stop) {
@@ -128,6 +136,8 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
     cur = next & 0xFFFFFF;
   }
   if (!failed && !kind.write && done != unit_count) format_error(ERR_TARGET_FAULT);
+  if (!failed && straddles && done == unit_count)
+    format_error_address(ERR_ILLEGAL_ACCESS, (address + done * unit) & 0xFFFFFF, space);
   if (stopped) restart_user_program();
   return done;
 }

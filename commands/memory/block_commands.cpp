@@ -46,12 +46,12 @@ struct BlockArguments {
 int16_t parse_block_arguments(int16_t count, char** words, int16_t i, BlockArguments& a) {
   int16_t rest = static_cast<int16_t>(count - i);
   if (rest < 3 || rest > 4) return format_error(ERR_SYNTAX);
-  if (!parse_memory_address(words[i], a.source, a.source_space)) return 0;
+  if (!parse_data_address(words[i], a.source, a.source_space)) return 0;
   a.source &= 0xFFFFFF;
   uint32_t end = 0;
   if (!parse_block_end(words[i], words[i + 1], a.source, end)) return 0;
   a.length = end - a.source + 1;
-  if (!parse_memory_address(words[i + 2], a.destination, a.destination_space)) return 0;
+  if (!parse_data_address(words[i + 2], a.destination, a.destination_space)) return 0;
   a.destination &= 0xFFFFFF;
   if (a.destination + a.length - 1 > 0xFFFFFF) return format_error(ERR_NO_PARAMETER, words[i + 2]);
   if (rest == 4) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "shell/errors.h"
 #include "shell/qualifiers.h"
@@ -51,19 +50,13 @@ int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table,
   return 1;
 }
 
-int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space) {
-  if (parse_data_address(word, address, space)) return 1;
-  std::string number = bare_hex_as_number(word);
-  if (number.empty()) return 0;
-  return parse_data_address(number.c_str(), address, space);
-}
-
-int16_t parse_end_address(const char* word, uint32_t& address) {
-  uint8_t space = 0;
-  if (parse_address(word, address, space)) return 1;
-  std::string number = bare_hex_as_number(word);
-  if (number.empty()) return 0;
-  return parse_address(number.c_str(), address, space);
+int16_t check_unit_at(const char* word, uint32_t address, uint8_t space, int unit_size) {
+  address &= 0xFFFFFF;
+  if (unit_size > 1 && (address & 1)) return format_error_address(ERR_ILLEGAL_ACCESS, address, space);
+  if (static_cast<uint32_t>(unit_size) > bytes_to_top(address))
+    return word ? format_error(ERR_NO_PARAMETER, word)
+                : format_error_address(ERR_ILLEGAL_ACCESS, address, space);
+  return 1;
 }
 
 int16_t parse_range_length(const char* start_word, const char* end_word, uint32_t start, int unit_size,
@@ -72,7 +65,9 @@ int16_t parse_range_length(const char* start_word, const char* end_word, uint32_
   if (end_word[0] == '+') {
     uint32_t count = 0;
     if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
-    if (!parse_long(end_word + 1, count)) return 0;
+    // Counts are decimal; the word is read with its "+" so that an error
+    // names it as typed.
+    if (!parse_decimal(end_word, count)) return 0;
     uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(unit_size);
     if (count == 0 || bytes > 0x1000000u) return format_error(ERR_NO_PARAMETER, end_word);
     // A range never runs past the top of the address space.
@@ -82,7 +77,8 @@ int16_t parse_range_length(const char* start_word, const char* end_word, uint32_
     return 1;
   }
   uint32_t end = 0;
-  if (!parse_end_address(end_word, end)) return 0;
+  uint8_t end_space = 0;
+  if (!parse_address(end_word, end, end_space)) return 0;
   if (end > 0x1000000u - static_cast<uint32_t>(unit_size)) return format_error(ERR_NO_PARAMETER, end_word);
   if (end < start) return format_error(ERR_GREATER, start_word, end_word);
   length = (end - start + static_cast<uint32_t>(unit_size)) / static_cast<uint32_t>(unit_size) *
@@ -95,10 +91,11 @@ int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t s
   if (end_word[0] == '+') {
     uint32_t length = 0;
     if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
-    if (!parse_long(end_word + 1, length)) return 0;
+    if (!parse_decimal(end_word, length)) return 0;
     end = (start + length - 1) & 0xFFFFFF;
-  } else if (!parse_end_address(end_word, end)) {
-    return 0;
+  } else {
+    uint8_t end_space = 0;
+    if (!parse_address(end_word, end, end_space)) return 0;
   }
   if (end < start) return format_error(ERR_GREATER, start_word, end_word);
   return 1;
@@ -109,8 +106,9 @@ int16_t parse_pattern_command(int16_t count, char** words, const KeywordEntry* t
   if (!parse_qualifiers(count, words, table, args.qualifiers, i)) return 0;
   if (count - i < 3) return format_error(ERR_SYNTAX);
   const int unit = args.qualifiers.unit_size;
-  if (!parse_memory_address(words[i], args.start, args.space)) return 0;
+  if (!parse_data_address(words[i], args.start, args.space)) return 0;
   args.start &= 0xFFFFFF;
+  if (!check_unit_at(words[i], args.start, args.space, unit)) return 0;
   const bool range_given = words[i + 1][0] != '\0';
   if (range_given && !parse_range_length(words[i], words[i + 1], args.start, unit, args.length)) return 0;
   int16_t units = 0;

@@ -45,16 +45,10 @@ extern const KeywordEntry move_qualifiers[];
 int16_t parse_qualifiers(int16_t count, char** words, const KeywordEntry* table, QualifierSettings& settings,
                          int16_t& next);
 
-// parse_data_address, except that a word made only of hexadecimal digits
-// (after an optional "XX:" prefix) that names no symbol is read as a hex
-// number: DUMP FFF0 means address FFF0 unless a symbol FFF0 exists.
-int16_t parse_memory_address(const char* word, uint32_t& address, uint8_t& space);
-// The same for an end address, whose space is not used.
-int16_t parse_end_address(const char* word, uint32_t& address);
-
 // The length in bytes of the range that starts at `start` and ends as
 // `end_word` says, for units of `unit_size` bytes:
-//   "+count"  count units; a count of 0 or more than 16 MB is error -5, and
+//   "+count"  count units, a decimal count (+16, +10H); a count of 0 or
+//             more than 16 MB is error -5, and
 //             the range is cut so that it ends at 0xFFFFFF at most;
 //   an end    at most 0x1000000 - unit size (else -5), not below the start
 //             (else -7 with both words); the length is rounded down to whole
@@ -62,10 +56,18 @@ int16_t parse_end_address(const char* word, uint32_t& address);
 int16_t parse_range_length(const char* start_word, const char* end_word, uint32_t start, int unit_size,
                            uint32_t& length);
 
-// The end of a MOVE or COMPARE block: an end address, or "+length" in bytes
-// (end = start + length - 1 within 24 bits); an end below the start is
-// error -7.
+// The end of a MOVE or COMPARE block: an end address, or "+length", a
+// decimal count of bytes (end = start + length - 1 within 24 bits); an end
+// below the start is error -7.
 int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t start, uint32_t& end);
+
+// Whether one unit of `unit_size` bytes can stand at `address`: a word or a
+// long at an odd address is error -58 (the address error of the CPU), one
+// that would run past 0xFFFFFF is error -5 naming `word` (-58 at the
+// address when no word gave it, as for a DUMP that goes on where the last
+// one ended). A command checks its start this way before it shows anything,
+// so that no command ends quietly having shown nothing.
+int16_t check_unit_at(const char* word, uint32_t address, uint8_t space, int unit_size);
 
 // Bytes from `address` to the end of the 24-bit address space.
 inline uint32_t bytes_to_top(uint32_t address) { return 0x1000000u - (address & 0xFFFFFFu); }

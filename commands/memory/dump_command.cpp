@@ -125,10 +125,11 @@ int16_t dump_command(int16_t count, char** words) {
   if (rest == 0) {
     start = dump_position.address;
     space = settle_data_space(dump_position.space);
-  } else if (!parse_memory_address(words[i], start, space)) {
+  } else if (!parse_data_address(words[i], start, space)) {
     return report_error(0);
   }
   start &= 0xFFFFFF;
+  if (!check_unit_at(rest > 0 ? words[i] : nullptr, start, space, unit)) return report_error(0);
   if (rest == 2) {
     if (!parse_range_length(words[i], words[i + 1], start, unit, length)) return report_error(0);
   } else {

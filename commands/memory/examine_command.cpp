@@ -101,8 +101,10 @@ int16_t examine_command(int16_t count, char** words) {
   if (i >= count) return report_error(ERR_SYNTAX);
   uint32_t address = 0;
   uint8_t space = 0;
-  if (!parse_memory_address(words[i], address, space)) return report_error(0);
+  if (!parse_data_address(words[i], address, space)) return report_error(0);
   address &= 0xFFFFFF;
+  // Refused before the prompt: no value typed could be written there.
+  if (!check_unit_at(words[i], address, space, q.unit_size)) return report_error(0);
   ++i;
   if (i == count) return examine_interactively(space, address, q);
   if (std::strcmp(words[i], "=") != 0 || i + 1 >= count) return report_error(ERR_SYNTAX);

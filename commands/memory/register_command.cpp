@@ -22,31 +22,30 @@ namespace {
 
 bool register_exists(int16_t id) { return cpu_is_68010 || !register_is_68010_only(id); }
 
-// A value typed for a register. Sized registers take the value as a unit
-// of their size (like a memory write of that size); the flag fields must
-// hold the whole value, so S = 100 is refused rather than cut to 0.
+// A value typed for a register: a number or expression, or for a sized
+// register a quoted text of at most its size ('AB' for a word). The value
+// must fit the register (register_value_limit): SR = 12704 and SFC = 8 are
+// refused naming the value, rather than written cut to 2704 and 0.
 int16_t parse_register_value(const RegisterAttribute& a, const char* word, uint32_t& value) {
-  if (a.size_code < 1) {
-    if (!parse_long(word, value)) return 0;
-    uint32_t most = a.size_code == SIZE_BIT ? 1 : 7;
-    if (value > most) return format_error(ERR_NO_PARAMETER, word);
-    return 1;
+  if (a.size_code >= 1 && word[0] == '\'') {
+    DataListBuffer data{};
+    int16_t units = 0;
+    const char* words[1] = {word};
+    if (!parse_data_list(1, words, a.size_code, data, units)) return 0;
+    if (units != 1) return format_error(ERR_NO_PARAMETER, word);
+    if (a.size_code == SIZE_BYTE) {
+      value = data[0];
+    } else if (a.size_code == SIZE_WORD) {
+      uint16_t w;
+      std::memcpy(&w, data.data(), sizeof w);
+      value = w;
+    } else {
+      std::memcpy(&value, data.data(), sizeof value);
+    }
+  } else if (!parse_long(word, value)) {
+    return 0;
   }
-  DataListBuffer data{};
-  int16_t units = 0;
-  const char* words[1] = {word};
-  if (!parse_data_list(1, words, a.size_code, data, units)) return 0;
-  if (units < 1) return format_error(ERR_NO_PARAMETER, word);
-  value = 0;
-  if (a.size_code == SIZE_BYTE) {
-    value = data[0];
-  } else if (a.size_code == SIZE_WORD) {
-    uint16_t w;
-    std::memcpy(&w, data.data(), sizeof w);
-    value = w;
-  } else {
-    std::memcpy(&value, data.data(), sizeof value);
-  }
+  if (value > register_value_limit(a)) return format_error(ERR_NO_PARAMETER, word);
   return 1;
 }
 

@@ -64,6 +64,17 @@ const char* register_name(int16_t id) {
   return "";
 }
 
+uint32_t register_value_limit(const RegisterAttribute& attribute) {
+  if (attribute.id == REG_SFC || attribute.id == REG_DFC) return 7;
+  switch (attribute.size_code) {
+    case SIZE_BIT: return 1;
+    case SIZE_THREE_BITS: return 7;
+    case SIZE_BYTE: return 0xFF;
+    case SIZE_WORD: return 0xFFFF;
+    default: return 0xFFFFFFFF;
+  }
+}
+
 bool register_is_68010_only(int16_t id) { return id == REG_VBR || id == REG_SFC || id == REG_DFC; }
 
 const DisplayedRegister displayed_registers[DISPLAYED_REGISTERS] = {

@@ -43,6 +43,9 @@ extern const int REGISTER_ATTRIBUTE_COUNT;
 int register_attribute_index(int16_t id);
 // The register's first name in the keyword table ("A7", "SSP", ...).
 const char* register_name(int16_t id);
+// The largest value a register holds: the width of its size code, and three
+// bits for SFC and DFC (a function code). A larger value is refused, not cut.
+uint32_t register_value_limit(const RegisterAttribute& attribute);
 // VBR, SFC and DFC exist only on a 68010.
 bool register_is_68010_only(int16_t id);
 

@@ -22,7 +22,7 @@ enum BoardPace : uint8_t {
 
 struct BoardConfig {
   int cpu_model = 68000;    // 68000 or 68010
-  int emulation_kb = 512;   // installed emulation memory, 0..512 KB
+  int emulation_kb = 512;   // installed emulation memory, 0..512 KB in 64 KB groups
   std::string target_file;  // target model file; empty = the default target
   BoardPace pace = PACE_FAST;
 };

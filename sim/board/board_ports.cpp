@@ -42,8 +42,10 @@ uint16_t board_init(const BoardConfig& config, std::string* error) {
   // Until this power-up succeeds there is no board: ports read 0xFF.
   g_sim_board.initialised = false;
   if (config.cpu_model != 68000 && config.cpu_model != 68010) return fail("CPU model must be 68000 or 68010");
-  if (config.emulation_kb < 0 || config.emulation_kb > 512)
-    return fail("emulation memory must be 0 to 512 KB");
+  // Emulation memory is fitted in groups of 64 KB, the unit the host's size
+  // probe counts; a part of a group would go unseen, so it is refused.
+  if (config.emulation_kb < 0 || config.emulation_kb > 512 || config.emulation_kb % 64 != 0)
+    return fail("emulation memory must be 0 to 512 KB in steps of 64 KB");
   TargetModel target;
   if (config.target_file.empty()) {
     target_default(target);

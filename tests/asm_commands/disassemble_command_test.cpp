@@ -95,10 +95,11 @@ TEST_F(AsmCommandTest, DisassembleArgumentErrors) {
   EXPECT_EQ(run("DI 1000 +0"), 0);
 }
 
-TEST_F(AsmCommandTest, DisassembleBareHexWordIsAnAddress) {
+TEST_F(AsmCommandTest, DisassembleWordBeginningWithALetterIsASymbolName) {
   poke_words(0xFFF0, {0x4E71});
-  EXPECT_EQ(output_of("DI FFF0 +1"), line("SP:00FFF0", "4E71                ", NO_LABEL, "NOP"));
-  // A symbol of that name still wins.
+  EXPECT_EQ(output_of("DI FFF0 +1"), "EMU : I can't find the symbol \"FFF0\" - Check spelling.\n");
+  EXPECT_EQ(output_of("DI 0 FFF0"), "EMU : I can't find the symbol \"FFF0\" - Check spelling.\n");
+  EXPECT_EQ(output_of("DI 0FFF0 +1"), line("SP:00FFF0", "4E71                ", NO_LABEL, "NOP"));
   poke_words(0x3000, {0x4E75});
   define("FFF0", 0x3000);
   EXPECT_NE(output_of("DI FFF0 +1").find("SP:003000 4E75"), std::string::npos);
@@ -109,10 +110,10 @@ TEST_F(AsmCommandTest, DisassembleShortReadShowsWhatWasReadThenTheError) {
   uint32_t failed = 0;
   ASSERT_TRUE(map_set_range(SPACE_ANY, 0x10000, 0x10FFF, ATTR_NO, failed));
   poke_words(0xFFFC, {0x4E71, 0x303C});
-  std::string out = output_of("DI FFFC +5");
+  std::string out = output_of("DI 0FFFC +5");
   EXPECT_EQ(out, line("SP:00FFFC", "4E71                ", NO_LABEL, "NOP") +
                      "SP:00FFFE 303C\nEMU : Memory guarded access error at SP:010000.\n");
-  EXPECT_EQ(run("DI FFFC +5"), 0);
+  EXPECT_EQ(run("DI 0FFFC +5"), 0);
   // Nothing readable at all: only the error.
   EXPECT_EQ(output_of("DI 10000"), "EMU : Memory guarded access error at SP:010000.\n");
 }

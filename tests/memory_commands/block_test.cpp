@@ -49,7 +49,7 @@ TEST_F(BlockTest, OverlappingMovesCopyCorrectlyInBothDirections) {
   EXPECT_EQ(run("MOVE 1000 2FFF 1800"), 1);  // destination higher: top down
   EXPECT_EQ(take(), "");
   EXPECT_EQ(peek(0x1800, 0x2000), data);
-  EXPECT_EQ(run("COMPARE 1800 +2000 1000"), 1);
+  EXPECT_EQ(run("COMPARE 1800 +8192 1000"), 1);
   EXPECT_NE(take(), " Address  Data     Address  Data\n") << "the source was overwritten, as it must be";
   EXPECT_EQ(run("MOVE 1800 37FF 1000"), 1);  // destination lower: upward
   EXPECT_EQ(peek(0x1000, 0x2000), data);
@@ -59,7 +59,7 @@ TEST_F(BlockTest, CompareListsEachDifferingByteOnceAcrossChunks) {
   const std::vector<uint8_t> data = counting(0x1001, 9);
   poke(0x10000, data);
   poke(0x20000, data);
-  EXPECT_EQ(run("COMPARE 10000 +1001 20000"), 1);
+  EXPECT_EQ(run("COMPARE 10000 +4097 20000"), 1);
   EXPECT_EQ(take(), " Address  Data     Address  Data\n");
   // A 4097-byte range is one chunk of 4096 and one of 1: both are looked at.
   poke(0x20000, {static_cast<uint8_t>(data[0] ^ 0xFF)});
@@ -70,7 +70,7 @@ TEST_F(BlockTest, CompareListsEachDifferingByteOnceAcrossChunks) {
   std::snprintf(first, sizeof first, "SD:010000  %02X     UD:020000  %02X\n", data[0], data[0] ^ 0xFF);
   EXPECT_EQ(take(),
             std::string(" Address  Data     Address  Data\n") + first + "SD:011000  77     UD:021000  00\n");
-  EXPECT_EQ(run("MOVE 10000 +1001 30000"), 1);
+  EXPECT_EQ(run("MOVE 10000 +4097 30000"), 1);
   EXPECT_EQ(peek(0x31000, 1)[0], 0x77) << "the 4097th byte was copied";
 }
 
@@ -81,17 +81,17 @@ TEST_F(BlockTest, MoveUpCopiesTargetMemoryIntoEmulationMemoryAtTheSameAddresses)
   poke(0x0, rom);
   map(SPACE_ANY, 0x0, 0xFFF, ATTR_RW);
   EXPECT_NE(peek(0x0, 0x1000), rom);
-  EXPECT_EQ(run("COMPARE 0 FFF 0 UE"), 1);
+  EXPECT_EQ(run("COMPARE 0 0FFF 0 UE"), 1);
   EXPECT_NE(take(), " Address  Data     Address  Data\n");
-  EXPECT_EQ(run("MOVE 0 FFF 0 UE"), 1);
+  EXPECT_EQ(run("MOVE 0 0FFF 0 UE"), 1);
   EXPECT_EQ(take(), "");
   EXPECT_EQ(map_get_attr(SPACE_SD, 0x0), ATTR_RW);
   EXPECT_EQ(peek(0x0, 0x1000), rom);
-  EXPECT_EQ(run("COMPARE 0 FFF 0 UE"), 1);
+  EXPECT_EQ(run("COMPARE 0 0FFF 0 UE"), 1);
   EXPECT_EQ(take(), " Address  Data     Address  Data\n");
   // And back: EU writes emulation memory out to the target.
   poke(0x10, {0xEE});
-  EXPECT_EQ(run("MOVE 0 +20 0 EU"), 1);
+  EXPECT_EQ(run("MOVE 0 +32 0 EU"), 1);
   map(SPACE_ANY, 0x0, 0xFFF, ATTR_US);
   EXPECT_EQ(peek(0x10, 1)[0], 0xEE);
 }
@@ -99,12 +99,12 @@ TEST_F(BlockTest, MoveUpCopiesTargetMemoryIntoEmulationMemoryAtTheSameAddresses)
 TEST_F(BlockTest, DirectionKeywordsRefuseASideWithoutEmulationMemory) {
   // Page 0 is target memory: UE reads the source, then finds no emulation
   // memory for the destination.
-  EXPECT_EQ(run("MOVE 0 FFF 0 UE"), 0);
+  EXPECT_EQ(run("MOVE 0 0FFF 0 UE"), 0);
   EXPECT_EQ(take(), "EMU : There's no emulation memory assigned at SD:000000.\n");
   EXPECT_EQ(map_get_attr(SPACE_SD, 0x0), ATTR_US);
-  EXPECT_EQ(run("MOVE 0 FFF 0 PU"), 0);
+  EXPECT_EQ(run("MOVE 0 0FFF 0 PU"), 0);
   EXPECT_EQ(take(), "EMU : There's no emulation memory assigned at SD:000000.\n");
-  EXPECT_EQ(run("COMPARE 0 FFF 0 UP"), 0);
+  EXPECT_EQ(run("COMPARE 0 0FFF 0 UP"), 0);
   EXPECT_EQ(take(),
             " Address  Data     Address  Data\nEMU : There's no emulation memory assigned at SD:000000.\n");
   EXPECT_EQ(saved_pages.count, 0);
@@ -115,7 +115,7 @@ TEST_F(BlockTest, ArgumentErrors) {
     const char* line;
     const char* message;
   } cases[] = {
-      {"MOVE 1000 +10 FFFFF8", "EMU : No such parameter \"FFFFF8\" - Check syntax.\n"},
+      {"MOVE 1000 +10 0FFFFF8", "EMU : No such parameter \"0FFFFF8\" - Check syntax.\n"},
       {"MOVE 2000 1000 3000", "EMU : Parameter error. \"2000\" is greater than \"1000\" - Swap or revise.\n"},
       {"MOVE 1000 2000 3000 XX", "EMU : No such parameter \"XX\" - Check syntax.\n"},
       {"MOVE 1000 2000 3000 UE 5", "EMU : Syntax error - Re-enter command.\n"},

@@ -96,7 +96,7 @@ TEST_F(DumpTest, WordDumpShowsEvenDigitsAndContinuesWhereTheLastEnded) {
 }
 
 TEST_F(DumpTest, HeaderStandsBeforeEverySixteenLines) {
-  std::string out = output_of("DUMP /BYTE UD:0 +200");  // 512 bytes, 32 lines
+  std::string out = output_of("DUMP /BYTE UD:0 +512");  // 32 lines
   size_t headers = 0, lines = 0;
   for (size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
     if (out.compare(at, 3, "UD:") == 0)
@@ -118,7 +118,7 @@ TEST_F(DumpTest, RangeWordsAreCheckedBeforeAnythingIsShown) {
     const char* message;
   } cases[] = {
       {"DUMP 1000 +0", "EMU : No such parameter \"+0\" - Check syntax.\n"},
-      {"DUMP 1000 +1000001", "EMU : No such parameter \"+1000001\" - Check syntax.\n"},
+      {"DUMP 1000 +16777217", "EMU : No such parameter \"+16777217\" - Check syntax.\n"},
       {"DUMP 2000 1000", "EMU : Parameter error. \"2000\" is greater than \"1000\" - Swap or revise.\n"},
       {"DUMP /LONG 0 0FFFFFDH", "EMU : No such parameter \"0FFFFFDH\" - Check syntax.\n"},
       {"DUMP 1000 1010 1020", "EMU : Syntax error - Re-enter command.\n"},

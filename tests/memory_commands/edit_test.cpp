@@ -90,7 +90,7 @@ TEST_F(EditTest, FillRepeatsThePatternOverTheRange) {
   EXPECT_EQ(peek(0x1000, 6), (std::vector<uint8_t>{'X', 'Y', 0x12, 0x34, 'A', 0xFF}));
   // Over several chunks, ending inside the pattern: 0x1002 bytes of a 3-long
   // (12-byte) pattern.
-  EXPECT_EQ(run("FILL /LONG 2000 +401 11111111 22222222 33333333"), 0x1);
+  EXPECT_EQ(run("FILL /LONG 2000 +1025 11111111 22222222 33333333"), 0x1);
   std::vector<uint8_t> back = peek(0x2000, 0x1008);
   for (size_t k = 0; k < 0x1004; ++k) ASSERT_EQ(back[k], 0x11 * (k % 12 / 4 + 1)) << k;
   EXPECT_EQ(back[0x1004], 0x00);
@@ -163,7 +163,7 @@ TEST_F(EditTest, SearchFindsAPatternAcrossAFourKilobyteBorderOnce) {
   // Long units step by 4, so 1FFE is no position of this search.
   EXPECT_EQ(run("SEARCH /LONG 1000 2FFF 0DEADBEEFH"), 1);
   EXPECT_EQ(take(), " Address    Data\nSD:002400 DEADBEEF\n");
-  EXPECT_EQ(run("SEARCH 1000 +1000 0DEADH 0BEEFH"), 1);
+  EXPECT_EQ(run("SEARCH 1000 +4096 0DEADH 0BEEFH"), 1);
   EXPECT_EQ(take(), " Address    Data\nSD:001FFE   DEAD\nSD:002400   DEAD\n");
   EXPECT_EQ(run("SEARCH /BYTE 1FFD +4 0DEH 0ADH"), 1);
   EXPECT_EQ(take(), " Address    Data\nSD:001FFE    DE\n");

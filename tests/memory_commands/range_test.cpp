@@ -1,5 +1,5 @@
 // The argument rules shared by the memory commands: qualifiers, the two
-// forms of a range, the end of a block, and bare hex words as addresses.
+// forms of a range, the end of a block, and symbol names in the end word.
 #include <string>
 
 #include "commands/memory/command_words.h"
@@ -22,15 +22,19 @@ TEST_F(RangeTest, RangeLengthRules) {
       {0x1000, "1003", 2, 4, nullptr},  // rounded down to whole units
       {0x1000, "1005", 2, 6, nullptr},
       {0x1000, "1000", 4, 4, nullptr},
-      {0x1000, "+10", 2, 0x20, nullptr},
+      {0x1000, "+10", 2, 20, nullptr},  // counts are decimal: ten words
+      {0x1000, "+10H", 2, 0x20, nullptr},
       {0x1000, "+10T", 4, 40, nullptr},
+      {0x1000, "+4097", 1, 4097, nullptr},
       {0xFFFFF0, "+100", 1, 0x10, nullptr},  // never past 0xFFFFFF
       {0x0, "0FFFFFFH", 1, 0x1000000, nullptr},
-      {0x0, "+1000000", 1, 0x1000000, nullptr},
+      {0x0, "+16777216", 1, 0x1000000, nullptr},
+      {0x0, "+1000000H", 1, 0x1000000, nullptr},
       {0x1000, "+0", 1, 0, "No such parameter \"+0\" - Check syntax.\n"},
       {0x1000, "+", 1, 0, "No such parameter \"+\" - Check syntax.\n"},
-      {0x0, "+1000001", 1, 0, "No such parameter \"+1000001\" - Check syntax.\n"},
-      {0x0, "+800001", 2, 0, "No such parameter \"+800001\" - Check syntax.\n"},
+      {0x1000, "+1F", 1, 0, "No such parameter \"+1F\" - Check syntax.\n"},  // +1FH
+      {0x0, "+16777217", 1, 0, "No such parameter \"+16777217\" - Check syntax.\n"},
+      {0x0, "+8388609", 2, 0, "No such parameter \"+8388609\" - Check syntax.\n"},
       {0x0, "0FFFFFFH", 2, 0, "No such parameter \"0FFFFFFH\" - Check syntax.\n"},
       {0x0, "0FFFFFEH", 2, 0x1000000, nullptr},
       {0x2000, "1FFF", 1, 0, "Parameter error. \"S\" is greater than \"1FFF\" - Swap or revise.\n"},
@@ -53,7 +57,11 @@ TEST_F(RangeTest, BlockEndRules) {
   ASSERT_EQ(parse_block_end("S", "2FFF", 0x1000, end), 1);
   EXPECT_EQ(end, 0x2FFFu);
   ASSERT_EQ(parse_block_end("S", "+10", 0x1000, end), 1);
+  EXPECT_EQ(end, 0x1009u);  // ten bytes: the length is decimal
+  ASSERT_EQ(parse_block_end("S", "+10H", 0x1000, end), 1);
   EXPECT_EQ(end, 0x100Fu);
+  EXPECT_EQ(parse_block_end("S", "+1A", 0x1000, end), 0);
+  EXPECT_STREQ(error_text(), "No such parameter \"+1A\" - Check syntax.\n");
   // +0 and a length that wraps past the top both put the end below the start.
   EXPECT_EQ(parse_block_end("1000", "+0", 0x1000, end), 0);
   EXPECT_STREQ(error_text(), "Parameter error. \"1000\" is greater than \"+0\" - Swap or revise.\n");
@@ -61,17 +69,17 @@ TEST_F(RangeTest, BlockEndRules) {
   EXPECT_STREQ(error_text(), "Parameter error. \"FFFFF0\" is greater than \"+20\" - Swap or revise.\n");
 }
 
-TEST_F(RangeTest, BareHexWordsAreAddressesUnlessASymbolHasTheName) {
-  uint32_t address = 0;
-  uint8_t space = 0;
-  ASSERT_EQ(parse_memory_address("FFF0", address, space), 1);
-  EXPECT_EQ(address, 0xFFF0u);
-  EXPECT_EQ(space, SPACE_SD);
-  ASSERT_EQ(parse_memory_address("UP:ABC", address, space), 1);
-  EXPECT_EQ(address, 0xABCu);
-  EXPECT_EQ(space, SPACE_UP);
-  EXPECT_EQ(parse_memory_address("FFG0", address, space), 0);
-  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFG0\" - Check spelling.\n");
+TEST_F(RangeTest, WordsThatBeginWithALetterAreSymbolNames) {
+  // A hex number that begins with A-F needs its leading 0; without it the
+  // word is a symbol name, in the end word as in the start word.
+  uint32_t length = 0;
+  uint32_t end = 0;
+  EXPECT_EQ(parse_range_length("0", "FFFF", 0, 1, length), 0);
+  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFFF\" - Check spelling.\n");
+  EXPECT_EQ(parse_block_end("0", "UD:FFF", 0, end), 0);
+  EXPECT_STREQ(error_text(), "I can't find the symbol \"FFF\" - Check spelling.\n");
+  ASSERT_EQ(parse_range_length("0", "0FFFF", 0, 1, length), 1);
+  EXPECT_EQ(length, 0x10000u);
 
   value_symbol_lookup = [](const char* name, uint32_t& a, uint8_t& s) -> int16_t {
     if (std::string(name) != "BEEF") return 0;
@@ -79,10 +87,9 @@ TEST_F(RangeTest, BareHexWordsAreAddressesUnlessASymbolHasTheName) {
     s = SPACE_UP;
     return 1;
   };
-  ASSERT_EQ(parse_memory_address("BEEF", address, space), 1);
+  EXPECT_EQ(parse_block_end("0", "BEEF", 0, end), 1);
   value_symbol_lookup = nullptr;
-  EXPECT_EQ(address, 0x4000u);
-  EXPECT_EQ(space, SPACE_UP);
+  EXPECT_EQ(end, 0x4000u);
 }
 
 TEST_F(RangeTest, QualifiersComeFirstAndUnknownOnesAreNamed) {

@@ -141,6 +141,14 @@ TEST_F(RegisterTest, SettingOneRegisterChecksNameValueAndWords) {
       {"REGISTER D0 1", "EMU : Syntax error - Re-enter command.\n"},
       {"REGISTER RESET NOW", "EMU : Syntax error - Re-enter command.\n"},
       {"REGISTER D0 = NOSUCH", "EMU : I can't find the symbol \"NOSUCH\" - Check spelling.\n"},
+      // A value wider than its register is refused, not cut.
+      {"REGISTER D0 = 123456789ABC", "EMU : No such parameter \"123456789ABC\" - Check syntax.\n"},
+      {"REGISTER SR = 12704", "EMU : No such parameter \"12704\" - Check syntax.\n"},
+      {"REGISTER SR = -1", "EMU : No such parameter \"-1\" - Check syntax.\n"},
+      {"REGISTER CCR = 100", "EMU : No such parameter \"100\" - Check syntax.\n"},
+      {"REGISTER SR = 'ABC'", "EMU : No such parameter \"'ABC'\" - Check syntax.\n"},
+      {"REGISTER D0 = 'ABCDE'", "EMU : No such parameter \"'ABCDE'\" - Check syntax.\n"},
+      {"REGISTER T = 2", "EMU : No such parameter \"2\" - Check syntax.\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.line), 0) << c.line;
@@ -154,8 +162,11 @@ TEST_F(RegisterTest, SettingOneRegisterChecksNameValueAndWords) {
       {"REGISTER I = 7", REG_I, 7},
       {"REG I=3", REG_I, 3},
       {"REGISTER D5 = 12345678", REG_D0 + 5, 0x12345678},
-      {"REGISTER SR = 12704", REG_SR, 0x2704},  // a word register takes a word
+      {"REGISTER SR = 2704", REG_SR, 0x2704},
       {"REGISTER CCR = 1F", REG_CCR, 0x1F},
+      {"REGISTER D0 = 0FFFFFFFFH", REG_D0, 0xFFFFFFFF},
+      {"REGISTER D1 = -1", REG_D0 + 1, 0xFFFFFFFF},  // a long takes the whole 32 bits
+      {"REGISTER D2 = 'AB'", REG_D0 + 2, 0x41420000},
       {"REGISTER T = 0", REG_T, 0},
       {"REGISTER SS = 4000", REG_SSP, 0x4000},
       {"REGISTER US = 3000", REG_USP, 0x3000},
@@ -218,6 +229,21 @@ TEST_F(Register68010Test, InteractiveEditingVisitsVbrSfcAndDfc) {
             "DFC 00 = .\n");
   EXPECT_EQ(reg(REG_VBR), 0x100u);
   EXPECT_EQ(reg(REG_SFC), 7u);
+}
+
+TEST_F(Register68010Test, FunctionCodeRegistersHoldThreeBits) {
+  EXPECT_EQ(run("REGISTER SFC = 8"), 0);
+  EXPECT_EQ(take(), "EMU : No such parameter \"8\" - Check syntax.\n");
+  EXPECT_EQ(run("REGISTER DFC = 0FFH"), 0);
+  EXPECT_EQ(take(), "EMU : No such parameter \"0FFH\" - Check syntax.\n");
+  EXPECT_EQ(reg(REG_DFC), 0u) << "nothing was written";
+  EXPECT_EQ(run("REGISTER DFC = 7"), 1);
+  EXPECT_EQ(reg(REG_DFC), 7u);
+  // Interactive editing checks the same way and asks again.
+  scripted_answers = {"9", "5."};
+  EXPECT_EQ(run("REGISTER SFC"), 1);
+  EXPECT_EQ(take(), "SFC 00 = 9\nEMU : No such parameter \"9\" - Check syntax.\nSFC 00 = 5.\n");
+  EXPECT_EQ(reg(REG_SFC), 5u);
 }
 
 }  // namespace

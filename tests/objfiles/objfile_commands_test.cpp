@@ -254,10 +254,10 @@ TEST_F(ObjfileCommandsTest, SaveWritesTheRecordFormats) {
                                "S1131010101112131415161718191A1B1C1D1E1F54\n"
                                "S9031000EC\n";
   EXPECT_EQ(read_file("s.abs"), expected);
-  run(save_command, "SAVE t 1000 +20");
+  run(save_command, "SAVE t 1000 +32");
   EXPECT_EQ(read_file("t.abs").substr(header.size()), expected.substr(header.size()));
 
-  run(save_command, "SAVE /DUMP d 1000 +14");
+  run(save_command, "SAVE /DUMP d 1000 +20");
   EXPECT_EQ(read_file("d.abs"),
             "1000      00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"
             "1010      10 11 12 13\n");

@@ -201,6 +201,9 @@ TEST(Options, BadOnesAreRefused) {
       {"--cpu=68020"},
       {"--emulation-memory=513"},
       {"--emulation-memory=3"},
+      {"--emulation-memory=4"},  // the size probe counts 64 KB groups
+      {"--emulation-memory=100"},
+      {"--emulation-memory=500"},
       {"--emulation-memory=-4"},
       {"--emulation-memory=1k"},
       {"--ems=99999"},

@@ -40,6 +40,9 @@ TEST_F(MailboxTest, BoardAnswersNothingBeforePowerUpFailsOnBadConfig) {
   EXPECT_EQ(board_init(bad, &err), 0);
   bad.emulation_kb = -4;
   EXPECT_EQ(board_init(bad, &err), 0);
+  bad.emulation_kb = 100;  // not a whole number of 64 KB groups
+  EXPECT_EQ(board_init(bad, &err), 0);
+  EXPECT_EQ(err, "emulation memory must be 0 to 512 KB in steps of 64 KB");
 }
 
 TEST_F(MailboxTest, ResetBracketsSilenceTheMonitorAndLeaveItReady) {

@@ -24,8 +24,9 @@ class MemoryTest : public ::testing::Test {
 };
 
 TEST(BoardSizeProbe, FindsTheInstalledEmulationMemory) {
-  // Sizes that are not a whole number of 64 KB groups count down to one.
-  const std::pair<int, int> cases[] = {{512, 512}, {128, 128}, {0, 0}, {100, 64}, {64, 64}};
+  // The board is fitted in 64 KB groups (a part of one is refused at power-up),
+  // so the probe finds every size it can be given.
+  const std::pair<int, int> cases[] = {{512, 512}, {128, 128}, {0, 0}, {192, 192}, {64, 64}};
   for (auto [installed, found] : cases) {
     Host h;
     ASSERT_TRUE(board_test::power_up(h, installed));

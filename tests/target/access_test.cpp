@@ -97,6 +97,36 @@ TEST_F(AccessTest, OddAddressRefusedBeforeAnyTransfer) {
   EXPECT_EQ(read_memory(SPACE_SD, 0x101, 1, 1, &byte, false), 1u);
 }
 
+TEST_F(AccessTest, AUnitThatWouldRunPastTheTopIsRefused) {
+  map_pages(SPACE_ANY, 0xFFF000, 0xFFFFFF, ATTR_RW);
+  map_pages(SPACE_ANY, 0, 0xFFF, ATTR_RW);
+  struct Case {
+    uint32_t address;
+    uint32_t units;
+    int size;
+    uint32_t done;
+    const char* text;  // nullptr: no error
+  } cases[] = {
+      {0xFFFFFE, 1, 4, 0, "An illegal memory access was attempted at SD:FFFFFE.\n"},  // half at 000000
+      {0xFFFFFA, 2, 4, 1, "An illegal memory access was attempted at SD:FFFFFE.\n"},  // the first one fits
+      {0xFFFFFC, 1, 4, 1, nullptr},                                                   // ends at the top
+      {0xFFFFFE, 2, 2, 2, nullptr},  // whole units go on at 000000
+  };
+  for (const Case& c : cases) {
+    for (bool write : {false, true}) {
+      uint32_t buffer[2] = {0x11223344, 0x55667788};
+      fake.emulation[0] = 0xAA;  // what a wrapped long would overwrite
+      uint32_t done = write ? write_memory(SPACE_SD, c.address, c.units, c.size, buffer, true, false)
+                            : read_memory(SPACE_SD, c.address, c.units, c.size, buffer, false);
+      EXPECT_EQ(done, c.done) << std::hex << c.address << " write " << write;
+      if (c.text) {
+        EXPECT_STREQ(error_text(), c.text) << std::hex << c.address;
+        EXPECT_EQ(fake.emulation[0], 0xAA) << "nothing was written at 000000";
+      }
+    }
+  }
+}
+
 TEST_F(AccessTest, MonitorStatusesBecomeNumberedErrors) {
   struct Case {
     uint8_t status;

@@ -53,14 +53,14 @@ TEST_F(CommandsTest, MapAfterStartupAndAfterChanges) {
   EXPECT_EQ(run(map_command, "MAP"),
             "SP:000000 - FFFFFF = US\nSD:000000 - FFFFFF = US\nUP:000000 - FFFFFF = US\n"
             "UD:000000 - FFFFFF = US\nAvailable Memory Size = 512Kbyte(s)\n");
-  EXPECT_EQ(run(map_command, "MAP 0 FFFF = RW"), "");
+  EXPECT_EQ(run(map_command, "MAP 0 0FFFF = RW"), "");
   EXPECT_EQ(run(map_command, "MAP SD:0"),
             "SD:000000 - 00FFFF = RW\nSD:010000 - FFFFFF = US\n"
             "Available Memory Size = 448Kbyte(s)\n");
-  EXPECT_EQ(run(map_command, "MAP SP:0 FFFF = US"), "");
+  EXPECT_EQ(run(map_command, "MAP SP:0 0FFFF = US"), "");
   EXPECT_EQ(run(map_command, "MAP SP:0 0"), "SP:000000 - 000FFF = US\nAvailable Memory Size = 448Kbyte(s)\n");
-  EXPECT_EQ(run(map_command, "MAP 0 FFFF = US"), "");
-  EXPECT_EQ(run(map_command, "MAP UD:8000 +2000"),
+  EXPECT_EQ(run(map_command, "MAP 0 0FFFF = US"), "");
+  EXPECT_EQ(run(map_command, "MAP UD:8000 +8192"),
             "UD:008000 - 009FFF = US\nAvailable Memory Size = 512Kbyte(s)\n");
   EXPECT_EQ(run(map_command, "MAP 0 = RO"), "");
   EXPECT_EQ(run(map_command, "MAP U:0 1FFF"),
@@ -90,10 +90,13 @@ TEST_F(CommandsTest, MapRefusesBadWords) {
       {"MAP = RW", "EMU : Syntax error - Re-enter command.\n"},
       {"MAP 0GG", "EMU : No such parameter \"0GG\" - Check syntax.\n"},
       {"MAP 0 NOSUCH", "EMU : I can't find the symbol \"NOSUCH\" - Check spelling.\n"},
+      {"MAP 0 FFFF", "EMU : I can't find the symbol \"FFFF\" - Check spelling.\n"},  // 0FFFF
+      {"MAP XX:0", "EMU : No such parameter \"XX:0\" - Check syntax.\n"},
+      {"MAP 0 XX:100", "EMU : No such parameter \"XX:100\" - Check syntax.\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(map_command, c.line), c.shown) << c.line;
   fake.running = true;
-  EXPECT_EQ(run(map_command, "MAP 0 FFFF = RW"), "EMU : Emulation in progress - Type \"STOP\" first.\n");
+  EXPECT_EQ(run(map_command, "MAP 0 0FFFF = RW"), "EMU : Emulation in progress - Type \"STOP\" first.\n");
   EXPECT_EQ(map_free_kbytes(), 512);
 }
 

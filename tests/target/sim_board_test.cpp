@@ -28,7 +28,8 @@ bool start_sim(int emulation_kb, int cpu = 68000) {
 }
 
 TEST(SimulatedBoard, StartupProbesEmulationMemory) {
-  for (int kb : {512, 128, 0}) {
+  // Every size the board can be given is the size the probe measures.
+  for (int kb = 0; kb <= 512; kb += 64) {
     ASSERT_TRUE(start_sim(kb)) << kb;
     EXPECT_EQ(map_free_kbytes(), kb);
     EXPECT_TRUE(target_power);

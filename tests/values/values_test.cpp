@@ -65,6 +65,10 @@ TEST_F(ValuesTest, NumbersWithRadixSuffixes) {
       {"10H", 10, 16},
       {"0", 16, 0},
       {"11111111111111111111111111111111Y", 16, 0xFFFFFFFF},
+      {"0FFFFFFFFH", 16, 0xFFFFFFFF},        // the largest number of each radix
+      {"00000000FFFFFFFF", 16, 0xFFFFFFFF},  // leading zeros are no digits too many
+      {"4294967295", 10, 0xFFFFFFFF},
+      {"37777777777O", 16, 0xFFFFFFFF},
   };
   for (const Case& c : cases) {
     uint32_t value = 1234;
@@ -88,6 +92,7 @@ TEST_F(ValuesTest, ExpressionsAddLeftToRight) {
       {"START-START", 0, SPACE_SP},
       {"MAIN.LOOP-8", 0x2460, SPACE_UP},
       {"-1", 0xFFFFFFFF, 0},
+      {"0FFFFFFFFH+1", 0, 0},  // the terms fit, the sum is taken modulo 2^32
       {"10-(4+(2-1))", 0xB, 0},
   };
   for (const Case& c : cases) {
@@ -125,6 +130,15 @@ TEST_F(ValuesTest, MalformedWordsNameTheWord) {
       {"REG(XX)", 16, "No such parameter \"REG(XX)\" - Check syntax.\n"},
       {"REG(N)", 16, "No such parameter \"REG(N)\" - Check syntax.\n"},
       {"MB(ZZ)", 16, "I can't find the symbol \"ZZ\" - Check spelling.\n"},
+      // A number that does not fit in 32 bits, in each radix.
+      {"123456789ABC", 16, "No such parameter \"123456789ABC\" - Check syntax.\n"},
+      {"100000000", 16, "No such parameter \"100000000\" - Check syntax.\n"},
+      {"1+100000000H", 16, "No such parameter \"1+100000000H\" - Check syntax.\n"},
+      {"4294967296", 10, "No such parameter \"4294967296\" - Check syntax.\n"},
+      {"4294967296T", 16, "No such parameter \"4294967296T\" - Check syntax.\n"},
+      {"40000000000O", 16, "No such parameter \"40000000000O\" - Check syntax.\n"},
+      {"100000000000000000000000000000000Y", 16,
+       "No such parameter \"100000000000000000000000000000000Y\" - Check syntax.\n"},
   };
   for (const Case& c : cases) {
     uint32_t value = 0;
