@@ -46,7 +46,7 @@ bool plant(StubEntry& e) {
 
 // True when the stub's word lies within `bytes` bytes from `address`.
 bool touches(const StubEntry& e, uint32_t address, uint32_t bytes) {
-  uint32_t ahead = (e.address - address) & ADDRESS_MASK;  // stub word starts inside the access
+  uint32_t ahead = (e.address - address) & ADDRESS_MASK;   // stub word starts inside the access
   uint32_t behind = (address - e.address) & ADDRESS_MASK;  // the access starts inside the stub word
   return ahead < bytes || behind < 2;
 }
