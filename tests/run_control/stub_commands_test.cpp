@@ -180,9 +180,9 @@ TEST_F(StubTest, OnbreakPicksTheLastMatchingEntryThatIsOn) {
     const char* event;
     const char* command;  // null: none
   } cases[] = {
-      {"MAIN.LOOP", "B"},  {"~MAIN.LOOP", nullptr}, {"MAIN.", "B"},     {"main.loop", nullptr},
-      {"IO.A", "C"},       {"IO.AB", nullptr},      {"OFF.X", "E"},     {"OFF.Y", nullptr},
-      {"~IO.X", "E"},      {"", nullptr},           {"MAIN.X", "E"},
+      {"MAIN.LOOP", "B"}, {"~MAIN.LOOP", nullptr}, {"MAIN.", "B"},  {"main.loop", nullptr},
+      {"IO.A", "C"},      {"IO.AB", nullptr},      {"OFF.X", "E"},  {"OFF.Y", nullptr},
+      {"~IO.X", "E"},     {"", nullptr},           {"MAIN.X", "E"},
   };
   auto check = [&](const Case& c, const char* when) {
     std::string text = "unchanged";
@@ -251,7 +251,8 @@ TEST_F(StubTest, OnbreakTableHoldsThirtyTwo) {
   for (int i = 0; i < ONBREAK_COUNT; ++i) {
     EXPECT_EQ(onbreak("ONBREAK E" + std::to_string(i) + ".* GO"), "") << i;
   }
-  EXPECT_EQ(onbreak("ONBREAK E32.* GO"), "EMU : Exceeded maximum number of \"ONBREAK\" definitions allowed.\n");
+  EXPECT_EQ(onbreak("ONBREAK E32.* GO"),
+            "EMU : Exceeded maximum number of \"ONBREAK\" definitions allowed.\n");
   EXPECT_EQ(onbreak("ONBREAK E0.* STEP"), "") << "an existing entry still takes a new command";
   EXPECT_EQ(onbreak_table.count, ONBREAK_COUNT);
   const std::string long_text(STUB_TEXT_SIZE, 'R');

@@ -104,7 +104,10 @@ TEST_F(StubTest, EveryWayARunEndsLeavesTheUsersWords) {
          EXPECT_EQ(poll(c, r), 1);
        }},
       {"ICERESET", COUNT_LOOP, [] {}, [this] { EXPECT_EQ(run(icereset_command, "ICERESET"), ""); }},
-      {"RESET while running", COUNT_LOOP, [] { put_words(0, {0x0000, 0x8000, 0x0000, 0x1000}); },
+      {"RESET while running", COUNT_LOOP,
+       [] {
+         put_words(0, {0x0000, 0x8000, 0x0000, 0x1000});
+       },
        [this] {
          EXPECT_EQ(run(reset_command, "RESET"), "");
          std::string c, r;
@@ -117,8 +120,7 @@ TEST_F(StubTest, EveryWayARunEndsLeavesTheUsersWords) {
          EXPECT_EQ(poll(c, r), 1);
          EXPECT_NE(r.find("Double Bus Fault"), std::string::npos) << r;
        }},
-      {"guarded access",
-       GUARD_READ,
+      {"guarded access", GUARD_READ,
        [&] { ASSERT_TRUE(map_set_range(SPACE_ANY, GUARD_PAGE, GUARD_PAGE + 0xFFF, ATTR_NO, failed)); },
        [this] {
          wait_stopped();
@@ -126,8 +128,7 @@ TEST_F(StubTest, EveryWayARunEndsLeavesTheUsersWords) {
          EXPECT_EQ(poll(c, r), 1);
          EXPECT_NE(r.find("Memory Guarded Access"), std::string::npos) << r;
        }},
-      {"write protect",
-       WRITE_LOOP,
+      {"write protect", WRITE_LOOP,
        [&] { ASSERT_TRUE(map_set_range(SPACE_ANY, WRITE_PAGE, WRITE_PAGE + 0xFFF, ATTR_RO, failed)); },
        [this] {
          wait_stopped();
