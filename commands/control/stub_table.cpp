@@ -35,12 +35,15 @@ bool write_word(const StubEntry& e, uint16_t word) {
 // The opcode over the stub's word, the word saved first. False (with the
 // error formatted) when the word could not be read, or the opcode not
 // written; a stub whose word was read counts as in memory either way, so
-// that the word goes back after the run.
+// that the word goes back after the run. A stub still in memory (its word
+// could not be written back) keeps the word it saved.
 bool plant(StubEntry& e) {
-  uint16_t word = 0;
-  if (!read_word(e, word)) return false;
-  e.saved_word = word;
-  e.planted = true;
+  if (!e.planted) {
+    uint16_t word = 0;
+    if (!read_word(e, word)) return false;
+    e.saved_word = word;
+    e.planted = true;
+  }
   return write_word(e, STUB_OPCODE);
 }
 

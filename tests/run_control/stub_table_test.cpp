@@ -58,6 +58,22 @@ TEST_F(StubTest, RemoveWritesEachWordBackOnce) {
   EXPECT_EQ(raw_word(COUNT_LOOP + 4), 0x5281);
 }
 
+TEST_F(StubTest, AWordThatCouldNotGoBackIsKeptForTheNextTry) {
+  ASSERT_TRUE(define_stub(COUNT_LOOP + 4, SPACE_SP, "GO"));
+  ASSERT_TRUE(stubs_install());
+  uint32_t failed = 0;
+  ASSERT_TRUE(map_set_range(SPACE_ANY, COUNT_LOOP, COUNT_LOOP + 0xFFF, ATTR_NO, failed));
+  stubs_remove();
+  flush_output(1);
+  EXPECT_EQ(screen, "EMU : Memory guarded access error at SP:001004.\n");
+  EXPECT_TRUE(stubs_in_memory());
+  ASSERT_TRUE(map_set_range(SPACE_ANY, COUNT_LOOP, COUNT_LOOP + 0xFFF, ATTR_US, failed));
+  ASSERT_TRUE(stubs_install());
+  stubs_remove();
+  EXPECT_EQ(raw_word(COUNT_LOOP + 4), 0x5280) << "the word saved at the first install";
+  EXPECT_FALSE(stubs_in_memory());
+}
+
 TEST_F(StubTest, AStubThatCannotBePlacedStopsGoBeforeAnythingIsWritten) {
   ASSERT_TRUE(define_stub(COUNT_LOOP + 4, SPACE_SP, "GO"));
   ASSERT_TRUE(define_stub(GUARD_PAGE, SPACE_SP, "GO"));
