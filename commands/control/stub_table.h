@@ -57,7 +57,7 @@ StubEntry* find_stub(uint32_t address, uint8_t space);
 // new command) and sets it ON. False with -60 (table full) or -70 (the
 // command does not fit) formatted; nothing is changed then.
 bool define_stub(uint32_t address, uint8_t space, const char* command);
-// Frees the entry. A stub still in target memory gets its word back first.
+// Frees the entry; the caller has taken any opcode out of memory first.
 void free_stub(StubEntry& entry);
 int defined_stub_count();
 
