@@ -3,6 +3,7 @@
 #include "asm68k/asm_commands.h"
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
+#include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
@@ -23,6 +24,7 @@ void hook_install_command_handlers() {
   install_symbol_commands();
   install_memory_commands();
   install_run_commands();
+  install_stub_commands();
   install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();

@@ -73,6 +73,9 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
     }
     if (!stop_for_access(stopped)) return 0;
   }
+  const bool stubs_out =
+      target_access_hooks.take_out_stubs &&
+      target_access_hooks.take_out_stubs(address, unit_count * static_cast<uint32_t>(unit_size));
   uint8_t real_space = resolve_space(space);
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   const uint32_t unit = static_cast<uint32_t>(unit_size);
@@ -138,6 +141,7 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
   if (!failed && !kind.write && done != unit_count) format_error(ERR_TARGET_FAULT);
   if (!failed && straddles && done == unit_count)
     format_error_address(ERR_ILLEGAL_ACCESS, (address + done * unit) & 0xFFFFFF, space);
+  if (stubs_out && target_access_hooks.put_back_stubs) target_access_hooks.put_back_stubs();
   if (stopped) restart_user_program();
   return done;
 }

@@ -43,6 +43,12 @@ struct TargetAccessHooks {
   // sequence (re-arm the trace, clear the break latches, send the run
   // command).
   bool (*restart_user_program)() = nullptr;
+  // Stub opcodes in target memory (while the program runs or steps): the
+  // ones an access of `bytes` bytes from `address` touches are taken out
+  // before it (true when there were any) and put back after it, so that the
+  // access sees and changes the user's own words. Null: no stubs.
+  bool (*take_out_stubs)(uint32_t address, uint32_t bytes) = nullptr;
+  void (*put_back_stubs)() = nullptr;
 };
 extern TargetAccessHooks target_access_hooks;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "commands/control/onbreak_table.h"
 #include "platform/port_backend.h"
 #include "shell/console.h"
 #include "shell/errors.h"
@@ -276,6 +277,69 @@ TEST_F(EventTraceTest, StopWhoseRegistersCannotBeReadShowsTheFault) {
   flush_output(1);
   EXPECT_EQ(report, "");
   EXPECT_EQ(screen, "EMU : Target fault - Check interface or power.\n");
+}
+
+// The ONBREAK table behind the engine's hook: an entry's command replaces
+// the report of an event break whose name it matches.
+TEST_F(EventTraceTest, OnbreakEntriesReplaceTheReportOfAMatchingEvent) {
+  run_engine_hooks.onbreak_command = onbreak_command_for;
+  clear_onbreak_table();
+  break_event("MAIN.LOOP", 0x1004, 0x1004, 1);
+  break_event("MAIN.PREFETCHED", 0x100C, 0x100C, 0);
+  ASSERT_TRUE(define_onbreak("MAIN.LOOP", "HISTORY /DISASSEMBLE"));
+  ASSERT_TRUE(define_onbreak("MAIN.PREFETCHED", "GO"));
+  ASSERT_TRUE(define_onbreak("MAIN.*", "REGISTER"));
+  ASSERT_TRUE(define_onbreak("*.LOOP", "DUMP 1000"));
+  ASSERT_TRUE(define_onbreak("IO.*", "STEP"));
+  struct Case {
+    const char* what;
+    std::initializer_list<Frame> list;
+    uint8_t hits;
+    const char* name;
+    const char* command;  // null: the report
+  } cases[] = {
+      {"executed: the later of the three matching entries",
+       {program_read(0x1000, 0x7000), program_read(0x1002, 0x7201), program_read(0x1004, 0x5280),
+        program_read(0x1006, 0xD081, marked_hit(1)), program_read(0x1008, 0x4E71, MARK)},
+       0x02,
+       "MAIN.LOOP",
+       "DUMP 1000"},
+      {"prefetched: no entry names \"~MAIN.PREFETCHED\"",
+       {program_read(0x100A, 0x60F8), program_read(0x100C, 0x4E71),
+        program_read(0x1004, 0x5280, marked_hit(0))},
+       0x01,
+       "~MAIN.PREFETCHED",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    trace = HandMadeTrace{};
+    frames(0, c.list);
+    ASSERT_TRUE(start_run()) << c.what;
+    ASSERT_TRUE(stop_run()) << c.what;
+    trace.hits = c.hits;
+    std::string command, report;
+    ASSERT_EQ(poll_break(command, report), 1) << c.what;
+    EXPECT_EQ(event_name(), c.name) << c.what;
+    if (c.command) {
+      EXPECT_EQ(command, c.command) << c.what;
+      EXPECT_EQ(report, "") << c.what;
+    } else {
+      EXPECT_EQ(command, "") << c.what;
+      EXPECT_NE(report.find("<Event \"" + std::string(c.name) + "\" Break>"), std::string::npos) << report;
+    }
+  }
+  // Switched OFF, the later entries give way to the earlier ones.
+  find_onbreak("*.LOOP")->state = ONBREAK_OFF;
+  find_onbreak("MAIN.*")->state = ONBREAK_OFF;
+  trace = HandMadeTrace{};
+  frames(0, {program_read(0x1004, 0x5280), program_read(0x1006, 0xD081, marked_hit(1))});
+  ASSERT_TRUE(start_run());
+  ASSERT_TRUE(stop_run());
+  trace.hits = 0x02;
+  std::string command, report;
+  ASSERT_EQ(poll_break(command, report), 1);
+  EXPECT_EQ(command, "HISTORY /DISASSEMBLE");
+  clear_onbreak_table();
 }
 
 }  // namespace
