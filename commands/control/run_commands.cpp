@@ -91,6 +91,10 @@ void wait_for_stop() {
   }
 }
 
+// The STEP count is a signed 32-bit number, tested after each step: a
+// negative count, and one of 2^31 or more (the same bits), makes one step.
+int64_t signed_step_count(uint32_t parsed) { return static_cast<int32_t>(parsed); }
+
 bool print(const std::string& text) { return put_text(text.c_str()) != 0; }
 
 // One shown step: the register display (full or compact) and the
@@ -175,7 +179,7 @@ int16_t step_command(int16_t count, char** words) {
     } else {
       uint32_t n = 0;
       if (!parse_decimal(words[next], n)) return report_error(0);
-      steps = n;
+      steps = signed_step_count(n);
     }
   }
   if (is_running()) return report_error(ERR_RUNNING);

@@ -207,6 +207,32 @@ TEST_F(RunTest, StepEndlessEndsAtABreakCause) {
   EXPECT_NE(report.find("<Memory Guarded Access Break>\n"), std::string::npos) << report;
 }
 
+TEST_F(RunTest, StepCountIsSignedAndTestedAfterTheStep) {
+  // From GUARD_READ the third step makes a guarded access and ends any
+  // longer stepping, so a count that is taken as large shows two steps.
+  uint32_t failed = 0;
+  ASSERT_TRUE(map_set_range(SPACE_ANY, GUARD_PAGE, GUARD_PAGE + 0xFFF, ATTR_NO, failed));
+  struct Case {
+    const char* line;
+    size_t shown;
+  } cases[] = {
+      {"STEP -1", 1},          // negative: one step
+      {"STEP 4294967295", 1},  // 2^32 - 1 is -1 as a signed count
+      {"STEP 2147483648", 1},  // 2^31: the lowest negative count
+      {"STEP 80000000H", 1},   // the same in hexadecimal
+      {"STEP 0", 1},           // the count is tested after the step
+      {"STEP 2147483647", 2},  // the highest count is still a count
+  };
+  for (const Case& c : cases) {
+    set_reg(REG_PC, GUARD_READ);
+    std::string text = run(step_command, c.line);
+    EXPECT_EQ(shown_steps(text).size(), c.shown) << c.line << "\n" << text;
+    std::string command, report;
+    poll(command, report);  // the guarded access of the longer ones
+    EXPECT_FALSE(is_running()) << c.line;
+  }
+}
+
 TEST_F(RunTest, StepRefusals) {
   struct Case {
     const char* line;
