@@ -38,6 +38,10 @@ size_t ring_free() { return TYPE_AHEAD_SIZE - 1 - ring_used(); }
 // while the keyboard was looked at.
 bool aborted_since(bool was_set) { return !was_set && shell.abort_flag; }
 
+// How long the output pause sleeps in select() between two looks for its
+// key (and for a Ctrl-C).
+constexpr int PAUSE_WAIT_MS = 20;
+
 // A key for the output pause. A Ctrl-C answered N while it waits counts as
 // ESC, as does the end of the input (read_key's rule).
 uint8_t read_pause_key(bool was_aborted) {
@@ -45,7 +49,7 @@ uint8_t read_pause_key(bool was_aborted) {
     bool waiting = key_available();
     if (aborted_since(was_aborted)) return KEY_ESC;
     if (waiting || keyboard_input_ended()) return read_key();
-    keyboard_wait(kIdleWaitMs);
+    keyboard_wait(PAUSE_WAIT_MS);
   }
 }
 

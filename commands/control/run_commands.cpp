@@ -197,8 +197,8 @@ int16_t step_command(int16_t count, char** words) {
       if (--display_counter == 0) display_counter = FULL_DISPLAY_EVERY;
       if (!show_step(display_counter == FULL_DISPLAY_EVERY)) break;
       --steps;
-      if (!endless && steps <= 0) break;
     }
+    if (!endless && steps <= 0) break;
     // Before the next step: ESC, or the end of a scripted input, ends the
     // stepping. A step is work, not idling: no sleep.
     if (!wait_pass(0)) break;

@@ -232,6 +232,14 @@ TEST_F(RunTest, StepCountIsSignedAndTestedAfterTheStep) {
     poll(command, report);  // the guarded access of the longer ones
     EXPECT_FALSE(is_running()) << c.line;
   }
+  // With /JUMP a step that is not shown is tested the same way: from the
+  // BRA of USER_LOOP one step lands on the ADDQ, not in front of a flow
+  // change, and a count of 0 or below ends the stepping there.
+  for (const char* line : {"STEP /JUMP 0", "STEP /JUMP -1", "STEP /JUMP 4294967295"}) {
+    set_reg(REG_PC, USER_LOOP + 2);
+    EXPECT_EQ(run(step_command, line), "") << line;
+    EXPECT_EQ(reg(REG_PC), USER_LOOP) << line << ": one step";
+  }
 }
 
 TEST_F(RunTest, StepRefusals) {

@@ -64,6 +64,8 @@ TEST_F(InteractiveWaitTest, WaitPassStopsOnEscAndEatsOtherKeys) {
   terminal_raise_interrupt();
   type("n\r");
   EXPECT_EQ(wait_pass(0), 0) << "a Ctrl-C answered N ends the wait";
+  end_input();
+  EXPECT_EQ(wait_pass(0), 0) << "a terminal that hung up ends it too";
 }
 
 using ScriptWaitTest = ShellTest;
