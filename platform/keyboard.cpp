@@ -134,17 +134,34 @@ bool keyboard_key_waiting() {
   return !kbd.keys.empty();
 }
 
+namespace {
+
+// Tells the idle hook how long the wait that began at `start` took.
+void report_idle(std::chrono::steady_clock::time_point start) {
+  if (!kbd.idle) return;
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+  kbd.idle(us < 0 ? 0u : static_cast<uint32_t>(us));
+}
+
+}  // namespace
+
 bool keyboard_wait(int timeout_ms) {
   if (keyboard_key_waiting()) return true;
   if (kbd.ended) return false;
   auto start = std::chrono::steady_clock::now();
   readable(timeout_ms);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  if (kbd.idle) {
-    auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-    kbd.idle(us < 0 ? 0u : static_cast<uint32_t>(us));
-  }
+  report_idle(start);
   return keyboard_key_waiting();
+}
+
+void keyboard_idle(int timeout_ms) {
+  auto start = std::chrono::steady_clock::now();
+  timeval tv;
+  tv.tv_sec = timeout_ms / 1000;
+  tv.tv_usec = (timeout_ms % 1000) * 1000;
+  select(0, nullptr, nullptr, nullptr, &tv);
+  report_idle(start);
 }
 
 int keyboard_read(uint8_t out[2]) {

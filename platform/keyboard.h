@@ -38,6 +38,10 @@ bool keyboard_key_waiting();
 // hook with the time that passed. Returns early on a key, on end of input or
 // on a signal. True when a key is waiting afterwards.
 bool keyboard_wait(int timeout_ms);
+// Sleeps up to timeout_ms in select() without looking at the input (for a
+// wait that leaves waiting keys to the line readers), then calls the idle
+// hook with the time that passed. Returns early on a signal.
+void keyboard_idle(int timeout_ms);
 // Reads one key into out (1 byte, or 0 and a scan code). Returns the number
 // of bytes (1 or 2), or 0 when no key is waiting.
 int keyboard_read(uint8_t out[2]);

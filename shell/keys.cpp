@@ -34,7 +34,52 @@ size_t ring_used() { return (keys.write + TYPE_AHEAD_SIZE - keys.read) % TYPE_AH
 // One slot stays free so that a full ring is told apart from an empty one.
 size_t ring_free() { return TYPE_AHEAD_SIZE - 1 - ring_used(); }
 
+// The abort flag went up since it read `was_set`: a Ctrl-C was answered N
+// while the keyboard was looked at.
+bool aborted_since(bool was_set) { return !was_set && shell.abort_flag; }
+
+// How long the output pause sleeps in select() between two looks for its
+// key (and for a Ctrl-C).
+constexpr int PAUSE_WAIT_MS = 20;
+
+// A key for the output pause. A Ctrl-C answered N while it waits counts as
+// ESC, as does the end of the input (read_key's rule).
+uint8_t read_pause_key(bool was_aborted) {
+  for (;;) {
+    bool waiting = key_available();
+    if (aborted_since(was_aborted)) return KEY_ESC;
+    if (waiting || keyboard_input_ended()) return read_key();
+    keyboard_wait(PAUSE_WAIT_MS);
+  }
+}
+
+// No key is left anywhere: not in the ring, not in the key buffer, not in
+// the input.
+bool input_run_out() { return type_ahead_empty() && keys.left == 0 && keyboard_input_ended(); }
+
+// Scripted input: takes the next key when it is ESC. Keys in the ring were
+// typed before it (and are never ESC, which the poll acts on); any other
+// key stays in the key buffer for the line readers.
+bool take_scripted_escape() {
+  if (!type_ahead_empty() || !key_available()) return false;
+  if (keys.buffer[keys.position] != KEY_ESC) return false;
+  read_key();
+  return true;
+}
+
+// Sleeps up to sleep_ms: woken by a key when none is waiting, else without
+// looking at the input.
+void idle_for(int sleep_ms) {
+  if (!type_ahead_empty() || keys.left > 0 || keyboard_key_waiting()) {
+    keyboard_idle(sleep_ms);
+  } else {
+    keyboard_wait(sleep_ms);
+  }
+}
+
 }  // namespace
+
+KeyHooks key_hooks;
 
 bool key_available() {
   if (terminal_take_interrupt() && !keys.in_question) ask_abort_question();
@@ -107,8 +152,14 @@ uint8_t wait_next_key() {
 }
 
 int16_t output_key_check(bool for_put_text) {
-  if (!keyboard_is_interactive() || !key_available()) return 1;
-  uint8_t key = read_key();
+  if (!keyboard_is_interactive()) return 1;
+  const bool was_aborted = shell.abort_flag;
+  bool waiting = key_available();  // a pending Ctrl-C is answered here
+  uint8_t key = KEY_ESC;
+  if (!aborted_since(was_aborted)) {
+    if (!waiting) return 1;
+    key = read_key();
+  }
   if (key == 0) {
     read_key();  // an extended key is consumed whole and ignored
     return 1;
@@ -119,7 +170,7 @@ int16_t output_key_check(bool for_put_text) {
   } else if (key == KEY_SPACE &&
              (!for_put_text || shell.echo_mode == ECHO_ON || shell.echo_mode == ECHO_OFF)) {
     for (;;) {
-      key = read_key();
+      key = read_pause_key(was_aborted);
       if (key == 0) {
         read_key();
         continue;
@@ -142,7 +193,11 @@ int16_t output_key_check(bool for_put_text) {
 }
 
 int16_t put_char_key_check() {
-  if (!keyboard_is_interactive() || !key_available()) return 1;
+  if (!keyboard_is_interactive()) return 1;
+  const bool was_aborted = shell.abort_flag;
+  bool waiting = key_available();
+  if (aborted_since(was_aborted)) return 0;
+  if (!waiting) return 1;
   uint8_t key = read_key();
   if (key == 0) {
     read_key();
@@ -161,6 +216,17 @@ bool wait_for_key(int timeout_ms) {
   return keyboard_wait(timeout_ms);
 }
 
+int16_t wait_pass(int sleep_ms) {
+  if (!put_text("")) return 0;
+  if (!keyboard_is_interactive()) {
+    const bool was_aborted = shell.abort_flag;
+    if (take_scripted_escape() || aborted_since(was_aborted)) return 0;
+  }
+  if (input_run_out()) return 0;
+  if (sleep_ms > 0) idle_for(sleep_ms);
+  return 1;
+}
+
 void ask_abort_question() {
   keys.in_question = true;
   put_console_text("\n");
@@ -170,6 +236,7 @@ void ask_abort_question() {
   keys.in_question = false;
   if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) {
     if (!shell.quit_flag) quit_program();
+    if (key_hooks.end_program) key_hooks.end_program();
   } else {
     shell.command_line.clear();
     shell.abort_flag = true;

@@ -42,18 +42,38 @@ bool queue_key(uint8_t key);
 uint8_t wait_next_key();
 
 // After output: looks at one waiting key. SPACE pauses until CR or SPACE;
-// ESC and Ctrl-T stop (Ctrl-T also aborts batch files and macros). For
+// ESC and Ctrl-T stop (Ctrl-T also aborts batch files and macros), and so
+// does a Ctrl-C answered N while the check looks at the keyboard. For
 // put_text a stop empties the page buffer; for messages it sets the abort
 // flag. Returns 0 when stopped, else 1. Nothing is read from a scripted
 // input, whose keys belong to the line readers.
 int16_t output_key_check(bool for_put_text);
-// The key check of put_char: ESC and Ctrl-T give 0, any other key is eaten.
+// The key check of put_char: ESC, Ctrl-T and a Ctrl-C answered N give 0,
+// any other key is eaten.
 int16_t put_char_key_check();
 
 // Waits up to timeout_ms for a key, letting the simulated board's time run
 // on meanwhile (select(), not a spin). True when a key is waiting. The run
 // engine polls with this while the user program runs.
 bool wait_for_key(int timeout_ms);
+
+// One pass of a wait on the user program or the board (GO /WAIT, STEP, a
+// stalled mailbox transfer). Returns 0 when the wait is to end: the output
+// key check stopped (ESC, Ctrl-T, a Ctrl-C answered N), the input has run
+// out, or, with scripted input, the next key is ESC (it is taken; any other
+// key stays for the line readers). Otherwise sleeps up to sleep_ms in
+// select() (0: not at all), letting the simulated board's time run on even
+// while keys wait, and returns 1.
+int16_t wait_pass(int sleep_ms);
+
+// What the keys need from the rest of the program.
+struct KeyHooks {
+  // Ends the program at once after a Ctrl-C answered Y (quit_program has
+  // run), so that nothing the interrupted command still had to do is shown.
+  // Null: only the quit flag is set and the main loop ends after its turn.
+  void (*end_program)() = nullptr;
+};
+extern KeyHooks key_hooks;
 
 // Ctrl-C: "Do you wish to abort KEV (Y/N) ? ".
 void ask_abort_question();

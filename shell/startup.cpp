@@ -48,6 +48,24 @@ std::string banner_text() {
          "\n";
 }
 
+namespace {
+
+// What is left to do once the main loop has ended.
+void shut_down() {
+  hook_release_expanded_memory();
+  reset_levels();  // closes any batch file still open
+  terminal_restore();
+}
+
+// A Ctrl-C answered Y: quit_program has closed the journal and the log;
+// the command that was interrupted does not go on.
+[[noreturn]] void end_program_now() {
+  shut_down();
+  std::exit(0);
+}
+
+}  // namespace
+
 void reset_shell_state() {
   shell = ShellState{};
   reset_levels();
@@ -81,6 +99,7 @@ int kev_main(int argc, char** argv, char** envp) {
   // The console first: raw keys, signals that restore the terminal.
   terminal_init();
   set_idle_hook(hook_idle);
+  key_hooks.end_program = end_program_now;
   kev_options.pace = effective_pace(kev_options, terminal_is_interactive());
 
   hook_install_command_handlers();
@@ -105,8 +124,6 @@ int kev_main(int argc, char** argv, char** envp) {
 
   run_main_loop();
 
-  hook_release_expanded_memory();
-  reset_levels();  // closes any batch file still open
-  terminal_restore();
+  shut_down();
   return 0;
 }

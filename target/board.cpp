@@ -3,18 +3,21 @@
 #include "target/board.h"
 
 #include "platform/port_backend.h"
-#include "shell/console.h"
 #include "shell/errors.h"
+#include "shell/keys.h"
 #include "target/monitor.h"
 
 Board board;
 bool target_power = false;
 bool cpu_is_68010 = false;
-BoardHooks board_hooks{put_text};
+BoardHooks board_hooks{wait_pass};
 
 namespace {
 
 inline size_t slot(uint16_t port) { return static_cast<size_t>(port - ports::FIRST) % ports::COUNT; }
+
+// How long a stalled mailbox transfer sleeps between two series of polls.
+constexpr int MAILBOX_STALL_SLEEP_MS = 10;
 
 // Steps of the basic delay unit: 5 passes of an 11-step counting loop.
 constexpr uint32_t kStepsPerUnit = 5 * 11;
@@ -161,7 +164,7 @@ bool mailbox_stalled() {
   // With the timeout generator on, a hung bus cycle ends by itself: one
   // series of polls is enough.
   if (board_shadow(ports::SYSCTL) & SYSCTL_TOEN) return false;
-  if (board_hooks.put_text && board_hooks.put_text("") == 1) return true;
+  if (board_hooks.wait_pass && board_hooks.wait_pass(MAILBOX_STALL_SLEEP_MS) == 1) return true;
   // ESC: force a bus timeout so that the monitor gets out of the cycle.
   board_set_bits(ports::SYSCTL, SYSCTL_TOEN, SYSCTL_TOEN);
   delay_medium();

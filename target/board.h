@@ -4,7 +4,7 @@
 // Write registers cannot be read back, so every bit change is made in a
 // shadow byte and then the whole shadow is written to the port. Every wait on
 // a status bit polls at most POLL_LIMIT times. Nothing here prints (apart
-// from the empty text mailbox_stalled shows to notice an ESC); failures come
+// from the empty text the stall wait shows to notice an ESC); failures come
 // back as false and the memory access layer turns them into error -40.
 #pragma once
 #include <array>
@@ -30,10 +30,12 @@ extern bool cpu_is_68010;
 
 // What the board layer needs from the console.
 struct BoardHooks {
-  // Shows a text on the console; returns 0 when the user pressed ESC
-  // (put_text, the default). mailbox_stalled uses it to let the user break
-  // a hung transfer; while it is null a stalled transfer is broken at once.
-  int16_t (*put_text)(const char* text) = nullptr;
+  // One pass of a wait on the board (wait_pass, the default): sleeps up to
+  // sleep_ms without spinning and returns 0 when the user pressed ESC or the
+  // input has run out. mailbox_stalled calls it between two series of polls
+  // so that the user can break a hung transfer; while it is null a stalled
+  // transfer is broken at once.
+  int16_t (*wait_pass)(int sleep_ms) = nullptr;
 };
 extern BoardHooks board_hooks;
 

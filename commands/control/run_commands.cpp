@@ -4,12 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keyboard.h"
 #include "shell/address.h"
 #include "shell/console.h"
 #include "shell/dispatch.h"
 #include "shell/errors.h"
-#include "shell/hooks.h"
 #include "shell/keys.h"
 #include "shell/keywords.h"
 #include "shell/qualifiers.h"
@@ -78,18 +76,17 @@ bool set_start_address(const char* word) {
   return true;
 }
 
-// GO /WAIT: until the program stops, or the user presses ESC, or a script
-// runs out of input (which counts as ESC for every reader).
+// GO /WAIT: until the program stops, or the user presses ESC (an ESC in a
+// scripted input too), or the input runs out. Each pass sleeps while the
+// board's time runs on.
 void wait_for_stop() {
-  while (is_running()) {
-    if (!put_text("")) break;
-    if (keyboard_input_ended()) break;
-    // With keys waiting (always so for a script) the wait returns at once
-    // without idling; the board then gets one idle poll of its own, a fixed
-    // slice of simulated time in fast pace, so a scripted wait makes progress.
-    if (wait_for_key(WAIT_POLL_MS)) hook_idle(0);
-  }
+  while (is_running())
+    if (!wait_pass(WAIT_POLL_MS)) break;
 }
+
+// The STEP count is a signed 32-bit number, tested after each step: a
+// negative count, and one of 2^31 or more (the same bits), makes one step.
+int64_t signed_step_count(uint32_t parsed) { return static_cast<int32_t>(parsed); }
 
 bool print(const std::string& text) { return put_text(text.c_str()) != 0; }
 
@@ -175,7 +172,7 @@ int16_t step_command(int16_t count, char** words) {
     } else {
       uint32_t n = 0;
       if (!parse_decimal(words[next], n)) return report_error(0);
-      steps = n;
+      steps = signed_step_count(n);
     }
   }
   if (is_running()) return report_error(ERR_RUNNING);
@@ -188,7 +185,7 @@ int16_t step_command(int16_t count, char** words) {
   set_step_mode(true);
   const bool jump = qualifiers.has(STEP_JUMP);
   int display_counter = 1;
-  do {
+  for (;;) {
     if (!start_run()) {
       report_error(0);
       restore_stubs();
@@ -196,14 +193,16 @@ int16_t step_command(int16_t count, char** words) {
       return 0;
     }
     if (!step_done()) break;
-    if (jump && !stopped_before_flow_change()) {
-      if (!put_text("")) break;
-      continue;
+    if (!jump || stopped_before_flow_change()) {
+      if (--display_counter == 0) display_counter = FULL_DISPLAY_EVERY;
+      if (!show_step(display_counter == FULL_DISPLAY_EVERY)) break;
+      --steps;
     }
-    if (--display_counter == 0) display_counter = FULL_DISPLAY_EVERY;
-    if (!show_step(display_counter == FULL_DISPLAY_EVERY)) break;
-    --steps;
-  } while (endless || steps > 0);
+    if (!endless && steps <= 0) break;
+    // Before the next step: ESC, or the end of a scripted input, ends the
+    // stepping. A step is work, not idling: no sleep.
+    if (!wait_pass(0)) break;
+  }
   set_step_mode(false);
   restore_stubs();
   return 1;

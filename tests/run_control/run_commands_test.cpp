@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/control/run_commands.h"
+#include "shell/keys.h"
 #include "target/board.h"
 #include "target/memory_map.h"
 #include "target/run_engine.h"
@@ -207,6 +208,40 @@ TEST_F(RunTest, StepEndlessEndsAtABreakCause) {
   EXPECT_NE(report.find("<Memory Guarded Access Break>\n"), std::string::npos) << report;
 }
 
+TEST_F(RunTest, StepCountIsSignedAndTestedAfterTheStep) {
+  // From GUARD_READ the third step makes a guarded access and ends any
+  // longer stepping, so a count that is taken as large shows two steps.
+  uint32_t failed = 0;
+  ASSERT_TRUE(map_set_range(SPACE_ANY, GUARD_PAGE, GUARD_PAGE + 0xFFF, ATTR_NO, failed));
+  struct Case {
+    const char* line;
+    size_t shown;
+  } cases[] = {
+      {"STEP -1", 1},          // negative: one step
+      {"STEP 4294967295", 1},  // 2^32 - 1 is -1 as a signed count
+      {"STEP 2147483648", 1},  // 2^31: the lowest negative count
+      {"STEP 80000000H", 1},   // the same in hexadecimal
+      {"STEP 0", 1},           // the count is tested after the step
+      {"STEP 2147483647", 2},  // the highest count is still a count
+  };
+  for (const Case& c : cases) {
+    set_reg(REG_PC, GUARD_READ);
+    std::string text = run(step_command, c.line);
+    EXPECT_EQ(shown_steps(text).size(), c.shown) << c.line << "\n" << text;
+    std::string command, report;
+    poll(command, report);  // the guarded access of the longer ones
+    EXPECT_FALSE(is_running()) << c.line;
+  }
+  // With /JUMP a step that is not shown is tested the same way: from the
+  // BRA of USER_LOOP one step lands on the ADDQ, not in front of a flow
+  // change, and a count of 0 or below ends the stepping there.
+  for (const char* line : {"STEP /JUMP 0", "STEP /JUMP -1", "STEP /JUMP 4294967295"}) {
+    set_reg(REG_PC, USER_LOOP + 2);
+    EXPECT_EQ(run(step_command, line), "") << line;
+    EXPECT_EQ(reg(REG_PC), USER_LOOP) << line << ": one step";
+  }
+}
+
 TEST_F(RunTest, StepRefusals) {
   struct Case {
     const char* line;
@@ -259,6 +294,62 @@ TEST_F(RunTest, GoWaitReturnsOnceStopped) {
   std::string command, report;
   ASSERT_EQ(poll(command, report), 1);
   EXPECT_NE(report.find("<Memory Write Protect Break>\n"), std::string::npos) << report;
+}
+
+TEST_F(RunTest, GoWaitLeavesTheKeysOfTheNextLinesAlone) {
+  uint32_t failed = 0;
+  ASSERT_TRUE(map_set_range(SPACE_ANY, WRITE_PAGE, WRITE_PAGE + 0xFFF, ATTR_RO, failed));
+  type("REGISTER\r");
+  EXPECT_EQ(run(go_command, "GO /W SP:3000"), "");
+  EXPECT_FALSE(is_running()) << "the wait lasted until the stop";
+  EXPECT_EQ(read_key(), 'R') << "the next line is still there";
+}
+
+// With scripted input a wait on a program that never stops ends at an ESC
+// in the input (which it takes) or at the end of the input; the program
+// goes on running.
+TEST_F(RunTest, GoWaitOnAProgramThatNeverStopsEndsAtEscOrEndOfInput) {
+  type("\x1bR");
+  EXPECT_EQ(run(go_command, "GO /WAIT SP:2000"), "");
+  EXPECT_TRUE(is_running());
+  EXPECT_EQ(read_key(), 'R') << "the ESC was taken, the key behind it was not";
+  ASSERT_TRUE(stop_run());
+  std::string command, report;
+  ASSERT_EQ(poll(command, report), 1);
+
+  end_input();
+  EXPECT_EQ(run(go_command, "GO /WAIT SP:2000"), "");
+  EXPECT_TRUE(is_running());
+}
+
+TEST_F(RunTest, EndlessAndLongStepsEndAtEscOrEndOfInput) {
+  // USER_LOOP is ADDQ.L #1,D2 and a BRA.S back to it.
+  struct Case {
+    const char* line;
+    uint32_t pc;
+    const char* keys;  // null: the input has run out
+    size_t shown;
+    uint32_t d2;  // one ADDQ per round
+  } cases[] = {
+      {"STEP $", USER_LOOP, "\x1b", 1, 1},            // ESC after the first shown step
+      {"STEP 1000000", USER_LOOP, "\x1b", 1, 1},      // a long count the same
+      {"STEP /JUMP $", USER_LOOP + 2, "\x1b", 0, 0},  // a step that is not shown looks too
+      {"STEP $", USER_LOOP, nullptr, 1, 1},          {"STEP 2000000000", USER_LOOP, nullptr, 1, 1},
+  };
+  for (const Case& c : cases) {
+    set_reg(REG_PC, c.pc);
+    set_reg(REG_D0 + 2, 0);
+    if (c.keys) {
+      type(c.keys);
+    } else {
+      end_input();
+    }
+    std::string text = run(step_command, c.line);
+    EXPECT_EQ(shown_steps(text).size(), c.shown) << c.line << "\n" << text;
+    EXPECT_EQ(reg(REG_D0 + 2), c.d2) << c.line << ": the steps made";
+    EXPECT_FALSE(is_running()) << c.line;
+    EXPECT_EQ(board_shadow(ports::EMUCTL) & EMUCTL_STOPREQ, 0) << c.line;
+  }
 }
 
 TEST(StepFlowChange, WiderThanTheEventTest) {

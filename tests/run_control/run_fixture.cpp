@@ -1,8 +1,11 @@
 #include "tests/run_control/run_fixture.h"
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "commands/control/run_commands.h"
+#include "platform/keyboard.h"
 #include "platform/port_backend.h"
 #include "platform/terminal.h"
 #include "shell/console.h"
@@ -37,11 +40,25 @@ void RunTest::SetUp() {
   set_reg(REG_PC, COUNT_LOOP);
   screen.clear();
   terminal_capture_output(&screen);
+  ASSERT_EQ(pipe(keys_in), 0);
+  keyboard_use_descriptor(keys_in[0], false);
 }
 
 void RunTest::TearDown() {
   terminal_capture_output(nullptr);
   if (is_running()) stop_run();
+  end_input();
+  close(keys_in[0]);
+  keyboard_use_descriptor(STDIN_FILENO, false);
+}
+
+void RunTest::type(const std::string& keys) {
+  ASSERT_EQ(write(keys_in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void RunTest::end_input() {
+  if (keys_in[1] >= 0) close(keys_in[1]);
+  keys_in[1] = -1;
 }
 
 std::string RunTest::run(int16_t (*handler)(int16_t, char**), const std::string& line) {

@@ -1,6 +1,6 @@
 // The simulated board with a few small 68000 programs in target RAM, the
-// screen captured, and the run engine and its hooks back at their start-up
-// state.
+// screen captured, the keyboard fed from a pipe (a scripted input that has
+// not ended), and the run engine and its hooks back at their start-up state.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,10 +20,14 @@ constexpr uint32_t GUARD_PAGE = 0x5000;
 class RunTest : public ::testing::Test {
  protected:
   std::string screen;
+  int keys_in[2] = {-1, -1};
 
   void SetUp() override;
   void TearDown() override;
 
+  // Keys as a scripted session sends them, and the end of that input.
+  void type(const std::string& keys);
+  void end_input();
   // Runs a command handler on a command line; returns what it showed.
   std::string run(int16_t (*handler)(int16_t, char**), const std::string& line);
   // The main loop's poll: 1 when a stop was handled.

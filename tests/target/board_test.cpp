@@ -222,25 +222,28 @@ TEST_F(BoardTest, ByteTimeoutWithTimeoutGeneratorFailsAfterOneSeries) {
 }
 
 int stall_prompts = 0;
-int16_t keep_waiting(const char*) {
+int stall_sleep_ms = 0;
+int16_t keep_waiting(int sleep_ms) {
   ++stall_prompts;
+  stall_sleep_ms = sleep_ms;
   return 1;
 }
-int16_t user_pressed_escape(const char*) { return 0; }
+int16_t user_pressed_escape(int) { return 0; }
 
 TEST_F(BoardTest, ByteTimeoutWithoutTimeoutGeneratorWaitsSeriesAfterSeries) {
-  board_hooks.put_text = keep_waiting;
+  board_hooks.wait_pass = keep_waiting;
   stall_prompts = 0;
   fake.tx_stall_reads = 2 * POLL_LIMIT + 5;
   fake.from_host.clear();
   uint8_t byte = 7;
   EXPECT_TRUE(mb_send(&byte, 1));
   EXPECT_EQ(stall_prompts, 2);
+  EXPECT_GT(stall_sleep_ms, 0) << "between two series the wait sleeps rather than spins";
   EXPECT_EQ(fake.reads_of(0x131), 2 * POLL_LIMIT + 6);
 }
 
 TEST_F(BoardTest, EscapeDuringStallForcesBusTimeout) {
-  board_hooks.put_text = user_pressed_escape;
+  board_hooks.wait_pass = user_pressed_escape;
   fake.tx_stall_reads = 5 * POLL_LIMIT;
   uint8_t byte = 7;
   fake.clear_log();

@@ -315,7 +315,7 @@ void install_fake_board() {
   for (uint16_t& e : memory_map.entry) e = 0xFF;  // US in every space
   force_setting = false;
   forget_firmware_text();
-  board_hooks.put_text = nullptr;
+  board_hooks.wait_pass = nullptr;
   install_port_backend(&fake_backend);
 }
 
