@@ -16,7 +16,23 @@ namespace {
 
 constexpr size_t kOutputChunk = 64 * 1024;
 
-void usage() { std::fputs("usage:\n mkload [-s] src [dst]\n", stderr); }
+const char kUsage[] = "usage:\n mkload [-s] src [dst]\n";
+
+void usage() { std::fputs(kUsage, stderr); }
+
+// --help: the usage and what the program does, on the standard output.
+void help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Joins the S-records of src into records of up to 240 data bytes and cleans\n"
+      "its symbol lines; writes dst, or rewrites src in place when dst is missing.\n"
+      "  -s      move the symbol lines into a symbol file sorted by value: dst (or\n"
+      "          src) with its extension replaced by .sym\n"
+      "  --help  this text\n"
+      "Exit status: 0 converted, 1 command line or file error, 2 the symbol sort\n"
+      "failed (the input keeps its symbol lines).\n",
+      stdout);
+}
 
 void cannot_open(const std::string& name) { std::fprintf(stderr, "cannot open file : %s\n", name.c_str()); }
 
@@ -111,6 +127,12 @@ int run_mkload(int argc, char** argv) {
   bool symbol_mode = false;
   std::string src, dst;
   int names = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      help();
+      return kExitConverted;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     if (!word.empty() && word[0] == '-') {

@@ -58,6 +58,22 @@ TEST(MkloadCommandLine, UsageAndOptionErrors) {
   }
 }
 
+TEST(MkloadCommandLine, HelpPrintsTheUsageAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-s", "p.abs", "--help"}}) {
+    ScratchDir dir;
+    write_text_file(dir.at("p.abs"), sample_input());
+    ProgramRun run = run_program(dir.path, args);
+    EXPECT_EQ(run.status, 0) << args.size();
+    EXPECT_EQ(run.err, "") << args.size();
+    EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("-s"), std::string::npos) << run.out;
+    // Help converts nothing.
+    EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+  }
+}
+
 TEST(MkloadConvert, SymbolLinesStayAmongTheRecords) {
   ScratchDir dir;
   write_text_file(dir.at("p.abs"), sample_input());
