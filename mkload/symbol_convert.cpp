@@ -24,9 +24,7 @@ std::string_view next_word(std::string_view line, size_t& pos) {
 
 }  // namespace
 
-bool is_module_line(std::string_view line) {
-  return line.size() >= 2 && line[0] == '$' && line[1] == '$' && (line.size() == 2 || is_space(line[2]));
-}
+bool is_module_line(std::string_view line) { return line.size() >= 2 && line[0] == '$' && line[1] == '$'; }
 
 bool is_local_label(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] == 'L' && label_digits_follow(name);

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// "$$" followed by a blank, a tab or the end of the line.
+// A line that begins with "$$", as the loader reads module lines: the name
+// may follow at once or after blanks.
 bool is_module_line(std::string_view line);
 
 // A local label: "_L", a decimal digit or "$", further decimal digits, then the

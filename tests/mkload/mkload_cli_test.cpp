@@ -148,6 +148,23 @@ TEST(MkloadSymbols, SeparateSymbolFileSortedByValue) {
   }
 }
 
+// "$$MAIN" is a module line to the loader as well as "$$ MAIN": the sorted
+// symbol file keeps each symbol in its module.
+TEST(MkloadSymbols, ModuleLinesWithoutABlankKeepTheirSymbols) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), make_srecord('1', 0x1000, byte_run(0, 16)) +
+                                       "\n$$MAIN\n main $001000\n$$UTIL\n copy $000800\nS9031000EC\n");
+  ProgramRun run = run_program(dir.path, {"-s", "p.abs", "out.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_text(dir.at("out.sym")), "$$UTIL\n copy $00000800\n$$MAIN\n main $00001000\n");
+  // Without -s the module lines stay among the records.
+  run = run_program(dir.path, {"p.abs", "out2.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_text(dir.at("out2.abs")), "$$MAIN\n main $001000\n$$UTIL\n copy $000800\n" +
+                                               make_srecord('1', 0x1000, byte_run(0, 16)) + "\nS9031000EC\n");
+}
+
 TEST(MkloadSymbols, InPlaceWithSymbolsAndNamesWithoutExtension) {
   struct Case {
     std::string src;

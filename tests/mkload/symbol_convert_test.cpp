@@ -19,7 +19,7 @@ TEST(SymbolConvert, CasesTable) {
       {"$$ MAIN", "$$ MAIN"},
       {"$$", "$$"},
       {"$$\tUTIL extra", "$$\tUTIL extra"},
-      {"$$X 1", " $$X 1"},
+      {"$$X 1", "$$X 1"},  // the loader's module line of X, not a pair
       {"_L$5 1 _L12H 2 _L 3 _Lx 4 L12 5", " _L 3 _Lx 4 L12 5"},
       {"LL$3 6 LL7H 7 _L12x 8 LL 9 LLa 10", " #$3 6 #7H 7 _L12x 8 LL 9 LLa 10"},
       {"a\t$1\t\tb   $2", " a $1 b $2"},
@@ -42,11 +42,17 @@ TEST(SymbolConvert, NothingKeptGivesAnEmptyLine) {
   }
 }
 
-TEST(SymbolConvert, ModuleLineNeedsSeparatorAfterDollars) {
+// Module lines as the loader reads them: "$$", optional blanks, the name.
+TEST(SymbolConvert, ModuleLinesAsTheLoaderReadsThem) {
   EXPECT_TRUE(is_module_line("$$"));
   EXPECT_TRUE(is_module_line("$$ A"));
-  EXPECT_FALSE(is_module_line("$$A"));
+  EXPECT_TRUE(is_module_line("$$\tA"));
+  EXPECT_TRUE(is_module_line("$$A"));
   EXPECT_FALSE(is_module_line("$ A"));
+  EXPECT_FALSE(is_module_line("$A"));
+  std::string out;
+  EXPECT_EQ(convert_symbol_line("$$MAIN", out), 1);
+  EXPECT_EQ(out, "$$MAIN");  // kept as it is, not read as a name without a value
 }
 
 }  // namespace
