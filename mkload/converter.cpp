@@ -123,10 +123,32 @@ std::string symbol_file_name(const std::string& object_name) {
   return object_name.substr(0, dot) + ".sym";
 }
 
-int run_mkload(int argc, char** argv) {
+namespace {
+
+// The command line, read.
+struct Arguments {
   bool symbol_mode = false;
-  std::string src, dst;
-  int names = 0;
+  std::string src;
+  std::string dst;
+  int names = 0;  // file names given: 1 (src) or 2 (src dst)
+};
+
+// The files of one run. The FILE pointers are open while the conversion runs.
+struct ConversionFiles {
+  bool in_place = false;    // the output replaces src through a temporary file
+  std::string target;       // where an in-place output lands (links followed)
+  std::string sym_name;     // the sorted symbol file (symbol mode)
+  struct stat src_stat {};  // of the input, for the rewritten file's mode
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  std::string out_name;  // the file out writes: dst or the temporary
+  FILE* sym = nullptr;
+  std::string sym_temp;  // the collected symbol lines (symbol mode)
+};
+
+// Reads the options and file names. Returns -1 to go on, or the exit status
+// to end with (after --help or a command-line error, reported).
+int read_arguments(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help") {
       help();
@@ -137,81 +159,90 @@ int run_mkload(int argc, char** argv) {
     std::string_view word = argv[i];
     if (!word.empty() && word[0] == '-') {
       if (word.size() >= 2 && (word[1] == 's' || word[1] == 'S')) {
-        symbol_mode = true;
+        args.symbol_mode = true;
         continue;
       }
       std::fputs("option error\n", stderr);
       return kExitFailed;
     }
-    if (names == 0)
-      src = word;
-    else if (names == 1)
-      dst = word;
+    if (args.names == 0)
+      args.src = word;
+    else if (args.names == 1)
+      args.dst = word;
     else {
       usage();
       return kExitFailed;
     }
-    ++names;
+    ++args.names;
   }
-  if (names == 0) {
+  if (args.names == 0) {
     usage();
     return kExitFailed;
   }
+  return -1;
+}
 
-  install_cleanup_on_signals();
+// Opens the input and checks that no output would overwrite what must stay.
+bool open_input(const Arguments& args, ConversionFiles& files) {
   // Writing the output over the input goes through a temporary file that
   // replaces the input only when everything else has succeeded.
-  bool in_place = names == 1 || same_file(src, dst);
-  std::string object_name = in_place ? src : dst;
-  std::string sym_name = symbol_mode ? symbol_file_name(object_name) : std::string();
+  files.in_place = args.names == 1 || same_file(args.src, args.dst);
+  const std::string& object_name = files.in_place ? args.src : args.dst;
+  if (args.symbol_mode) files.sym_name = symbol_file_name(object_name);
 
-  FILE* in = std::fopen(src.c_str(), "rb");
-  struct stat src_stat {};
-  if (!in || fstat(fileno(in), &src_stat) != 0 || S_ISDIR(src_stat.st_mode) ||
-      (in_place && !S_ISREG(src_stat.st_mode))) {
-    cannot_open(src);
-    return fail(in, nullptr, nullptr);
+  files.in = std::fopen(args.src.c_str(), "rb");
+  if (!files.in || fstat(fileno(files.in), &files.src_stat) != 0 || S_ISDIR(files.src_stat.st_mode) ||
+      (files.in_place && !S_ISREG(files.src_stat.st_mode))) {
+    cannot_open(args.src);
+    return false;
   }
   // The symbol file must not overwrite the input or the object output.
-  if (symbol_mode && (same_file(sym_name, src) || (!in_place && same_file(sym_name, dst)))) {
-    cannot_open(sym_name);
-    return fail(in, nullptr, nullptr);
+  if (args.symbol_mode &&
+      (same_file(files.sym_name, args.src) || (!files.in_place && same_file(files.sym_name, args.dst)))) {
+    cannot_open(files.sym_name);
+    return false;
   }
+  return true;
+}
 
-  FILE* out = nullptr;
-  std::string out_name;
-  std::string target;
-  if (in_place) {
-    target = resolved_path(src);
-    out = open_temp(directory_of(target), ".tmp", out_name);
-    if (!out) {
+// Opens the object output (dst, or a temporary beside the input) and, in
+// symbol mode, the file that collects the symbol lines.
+bool open_outputs(const Arguments& args, ConversionFiles& files) {
+  if (files.in_place) {
+    files.target = resolved_path(args.src);
+    files.out = open_temp(directory_of(files.target), ".tmp", files.out_name);
+    if (!files.out) {
       cannot_open("tempfile.tmp");
-      return fail(in, nullptr, nullptr);
+      return false;
     }
   } else {
-    out = std::fopen(dst.c_str(), "wb");
-    if (!out) {
-      cannot_open(dst);
-      return fail(in, nullptr, nullptr);
+    files.out = std::fopen(args.dst.c_str(), "wb");
+    if (!files.out) {
+      cannot_open(args.dst);
+      return false;
     }
-    out_name = dst;
+    files.out_name = args.dst;
     struct stat dst_stat {};
     // An unfinished output file is removed on failure; a device or pipe
     // named as output is left alone.
-    if (fstat(fileno(out), &dst_stat) == 0 && S_ISREG(dst_stat.st_mode)) track_file(dst);
+    if (fstat(fileno(files.out), &dst_stat) == 0 && S_ISREG(dst_stat.st_mode)) track_file(args.dst);
   }
-  FILE* sym = nullptr;
-  std::string sym_temp;
-  if (symbol_mode) {
-    sym = open_temp(".", ".sym", sym_temp);
-    if (!sym) {
+  if (args.symbol_mode) {
+    files.sym = open_temp(".", ".sym", files.sym_temp);
+    if (!files.sym) {
       cannot_open("tempfile.sym");
-      return fail(in, out, nullptr);
+      return false;
     }
   }
+  return true;
+}
 
+// The conversion pass: every input line joined, copied or converted into
+// the object output and the collected symbol lines. False after a read or
+// write error.
+bool convert_input(ConversionFiles& files, bool symbol_mode) {
   LineReader reader;
-  open_line_reader(reader, in);
+  open_line_reader(reader, files.in);
   reader.limit = kMaxRecordLine;
   PendingRecord pending;
   std::string line, converted, out_text, sym_text;
@@ -219,46 +250,69 @@ int run_mkload(int argc, char** argv) {
   bool written = true;
   while (written && read_line(reader, line)) {
     convert_line(line, pending, symbol_mode, converted, out_text, sym_text);
-    if (sym_text.size() >= kOutputChunk) written = write_text(sym, sym_text);
-    if (written && out_text.size() >= kOutputChunk) written = write_text(out, out_text);
+    if (sym_text.size() >= kOutputChunk) written = write_text(files.sym, sym_text);
+    if (written && out_text.size() >= kOutputChunk) written = write_text(files.out, out_text);
   }
   flush_pending(pending, out_text);
-  if (written) written = write_text(out, out_text) && (!sym || write_text(sym, sym_text));
-  if (!written || reader.failed) {
-    access_error();
-    return fail(in, out, sym);
+  if (written) written = write_text(files.out, out_text) && (!files.sym || write_text(files.sym, sym_text));
+  return written && !reader.failed;
+}
+
+// Closes the three files; false when an output did not close cleanly.
+bool close_files(ConversionFiles& files) {
+  std::fclose(files.in);
+  files.in = nullptr;
+  const int out_closed = std::fclose(files.out);
+  files.out = nullptr;
+  const int sym_closed = files.sym ? std::fclose(files.sym) : 0;
+  files.sym = nullptr;
+  return out_closed == 0 && sym_closed == 0;
+}
+
+// Puts the finished object output in place. An in-place output replaces the
+// input only when the symbols are safe in the symbol file.
+int finish_outputs(ConversionFiles& files, bool symbols_failed) {
+  if (!files.in_place) {
+    untrack_file(files.out_name);
+    return symbols_failed ? kExitSymbolsFailed : kExitConverted;
   }
-  std::fclose(in);
-  in = nullptr;
-  int out_closed = std::fclose(out);
-  out = nullptr;
-  int sym_closed = sym ? std::fclose(sym) : 0;
-  sym = nullptr;
-  if (out_closed != 0 || sym_closed != 0) {
+  if (symbols_failed) {
+    // The symbols exist only in the input: keep it as it is.
+    remove_tracked_file(files.out_name);
+    return kExitSymbolsFailed;
+  }
+  chmod(files.out_name.c_str(), files.src_stat.st_mode & 07777);
+  if (std::rename(files.out_name.c_str(), files.target.c_str()) != 0) {
+    access_error();
+    return fail(nullptr, nullptr, nullptr);
+  }
+  untrack_file(files.out_name);
+  return kExitConverted;
+}
+
+}  // namespace
+
+int run_mkload(int argc, char** argv) {
+  Arguments args;
+  const int status = read_arguments(argc, argv, args);
+  if (status >= 0) return status;
+
+  install_cleanup_on_signals();
+  ConversionFiles files;
+  if (!open_input(args, files) || !open_outputs(args, files)) return fail(files.in, files.out, files.sym);
+  if (!convert_input(files, args.symbol_mode)) {
+    access_error();
+    return fail(files.in, files.out, files.sym);
+  }
+  if (!close_files(files)) {
     access_error();
     return fail(nullptr, nullptr, nullptr);
   }
 
   bool symbols_failed = false;
-  if (symbol_mode) {
-    symbols_failed = !sort_symbol_file(sym_temp, sym_name, ".");
-    remove_tracked_file(sym_temp);
+  if (args.symbol_mode) {
+    symbols_failed = !sort_symbol_file(files.sym_temp, files.sym_name, ".");
+    remove_tracked_file(files.sym_temp);
   }
-
-  if (in_place) {
-    if (symbols_failed) {
-      // The symbols exist only in the input: keep it as it is.
-      remove_tracked_file(out_name);
-      return kExitSymbolsFailed;
-    }
-    chmod(out_name.c_str(), src_stat.st_mode & 07777);
-    if (std::rename(out_name.c_str(), target.c_str()) != 0) {
-      access_error();
-      return fail(nullptr, nullptr, nullptr);
-    }
-    untrack_file(out_name);
-  } else {
-    untrack_file(dst);
-  }
-  return symbols_failed ? kExitSymbolsFailed : kExitConverted;
+  return finish_outputs(files, symbols_failed);
 }
