@@ -11,12 +11,19 @@
 
 #include "objfiles/object_record.h"
 
-// The Intel extended segment state: set by an 02 record, cleared by an 01
-// record. Each LOAD and VERIFY starts with a fresh one, so a file that
-// stopped halfway cannot spoil the next one.
+// The Intel addressing state of one file, cleared by an 01 record. Each
+// LOAD and VERIFY starts with a fresh one, so a file that stopped halfway
+// cannot spoil the next one.
+//   02 (extended segment)  later data records are segmented (LOAD refuses them)
+//   04 (extended linear)   later data records lie at upper + their 16-bit field
+// Of the two, the later record decides.
 struct IntelSegmentState {
   bool segmented = false;
   uint16_t segment = 0;
+  uint32_t upper = 0;  // the 04 record's 16 bits, shifted into place
+  // An 02, 03, 04 or 05 record was seen: the 16-bit field of the end record
+  // is then no start address (03 and 05 give it in full).
+  bool extended = false;
 };
 
 void parse_motorola_record(const char* line, ObjectRecord& record);

@@ -1,101 +1,8 @@
 // LOAD, SAVE and VERIFY on the simulated board, with the screen captured
 // and the files in a scratch directory.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "objfiles/objfile_commands.h"
-#include "platform/keyboard.h"
-#include "platform/port_backend.h"
-#include "platform/terminal.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/startup.h"
-#include "shell/tokenizer.h"
-#include "symbols/symbols.h"
-#include "target/board.h"
-#include "target/memory_map.h"
-#include "target/startup.h"
-#include "target/target_access.h"
+#include "tests/objfiles/objfile_commands_fixture.h"
 
 namespace {
-
-class ObjfileCommandsTest : public ::testing::Test {
- protected:
-  std::string screen;
-  std::string dir;
-  char previous_dir[4096] = {};
-
-  void SetUp() override {
-    PortBackendConfig config;
-    std::string message;
-    ASSERT_TRUE(start_port_backend(config, message)) << message;
-    ASSERT_EQ(initialise_board_and_units(), 1);
-    reset_shell_state();
-    console_reset();
-    clear_symbol_table();
-    force_setting = false;
-    terminal_capture_output(&screen);
-    char templ[] = "/tmp/kevobjXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    ASSERT_NE(getcwd(previous_dir, sizeof previous_dir), nullptr);
-    ASSERT_EQ(chdir(templ), 0);
-  }
-  void TearDown() override {
-    terminal_capture_output(nullptr);
-    ASSERT_EQ(chdir(previous_dir), 0);
-    clear_symbol_table();
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  void write_file(const std::string& name, const std::string& content) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out << content;
-  }
-  std::string read_file(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Runs a command line in the scratch directory. Returns what it showed;
-  // `result` gets its status.
-  std::string run(int16_t (*handler)(int16_t, char**), const std::string& line, int16_t* result = nullptr) {
-    CommandWords words;
-    split_command_words(line.c_str(), words);
-    const int16_t status = handler(words.count, words.words.data());
-    if (result) *result = status;
-    flush_output(1);
-    std::string shown;
-    shown.swap(screen);
-    return shown;
-  }
-  std::vector<uint8_t> memory(uint32_t address, uint32_t count) {
-    std::vector<uint8_t> bytes(count);
-    EXPECT_EQ(read_memory(SPACE_SP, address, count, 1, bytes.data(), false), count);
-    return bytes;
-  }
-  void fill(uint32_t address, const std::vector<uint8_t>& bytes) {
-    ASSERT_EQ(write_memory(SPACE_SP, address, bytes.size(), 1, bytes.data(), true, false), bytes.size());
-  }
-  uint32_t pc() {
-    uint32_t value = 0;
-    EXPECT_TRUE(read_register(REG_PC, value));
-    return value;
-  }
-};
-
-using Bytes = std::vector<uint8_t>;
 
 TEST_F(ObjfileCommandsTest, LoadSetsMemoryAndTheProgramCounter) {
   write_file("prog.abs",
@@ -264,7 +171,50 @@ TEST_F(ObjfileCommandsTest, SaveWritesTheRecordFormats) {
 
   fill(0x31000, Bytes{0xAB, 0xCD});
   run(save_command, "SAVE /I i 31000 31001 31000");
-  EXPECT_EQ(read_file("i.abs"), ":02100000ABCD76\n:00100001EF\n");
+  EXPECT_EQ(read_file("i.abs"), ":020000040003F7\n:02100000ABCD76\n:0400000500031000E4\n:00100001EF\n");
+}
+
+// Intel files above 64 KB: the extended linear address records place the
+// data, and what SAVE writes loads back to the same addresses.
+TEST_F(ObjfileCommandsTest, IntelRecordsAbove64KLoadWhereTheyBelong) {
+  fill(0x0FFF0, Bytes(16, 0xEE));
+  fill(0x00000, Bytes(16, 0xEE));
+  write_file("linear.hex",
+             ":020000040002F8\n"
+             ":08FFF80011223344556677889D\n"
+             ":020000040003F7\n"
+             ":0400000099AABBCC32\n"
+             ":0400000500020400F1\n"
+             ":00000001FF\n");
+  EXPECT_EQ(run(load_command, "LOAD /I linear.hex"),
+            "Loading Object File \"linear.hex\"\nCompleted Loading. Start Address: SP:020400\n");
+  EXPECT_EQ(memory(0x2FFF8, 12),
+            (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(pc(), 0x20400u);
+  // Nothing landed at the addresses modulo 64 KB.
+  EXPECT_EQ(memory(0x0FFF0, 16), Bytes(16, 0xEE));
+  EXPECT_EQ(memory(0x00000, 16), Bytes(16, 0xEE));
+  EXPECT_EQ(run(verify_command, "VERIFY /I linear.hex"), " Address   File Memory\n");
+  fill(0x30001, Bytes{0});
+  EXPECT_EQ(run(verify_command, "VERIFY /I linear.hex"), " Address   File Memory\nSP:030001   AA    00\n");
+  fill(0x30001, Bytes{0xAA});
+
+  // 03: the start address is CS x 16 + IP.
+  write_file("segstart.hex", ":0400000312340010A3\n:00000001FF\n");
+  EXPECT_EQ(run(load_command, "LOAD /I segstart.hex"),
+            "Loading Object File \"segstart.hex\"\nCompleted Loading. Start Address: SP:012350\n");
+
+  // SAVE across a 64 KB boundary, then LOAD it back over cleared memory.
+  run(save_command, "SAVE /I back 2FFF8 30003 20400");
+  EXPECT_EQ(read_file("back.abs"),
+            ":020000040002F8\n:08FFF80011223344556677889D\n:020000040003F7\n:0400000099AABBCC32\n"
+            ":0400000500020400F1\n:00040001FB\n");
+  fill(0x2FFF8, Bytes(12, 0));
+  EXPECT_EQ(run(load_command, "LOAD /I back"),
+            "Loading Object File \"back.abs\"\nCompleted Loading. Start Address: SP:020400\n");
+  EXPECT_EQ(memory(0x2FFF8, 12),
+            (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(run(verify_command, "VERIFY /I back"), " Address   File Memory\n");
 }
 
 TEST_F(ObjfileCommandsTest, SaveWidensTheAddressesAcross10000H) {
