@@ -80,29 +80,46 @@ FILE* open_temp(const std::string& dir, const char* suffix, std::string& name) {
   return f;
 }
 
+// True when every line of `text` fits the loader's line length.
+bool lines_fit(const std::string& text) {
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    if (end - start > LINE_LIMIT) return false;
+    start = end + 1;
+  }
+  return text.size() - start <= LINE_LIMIT;
+}
+
 // Handles one input line: S-records are joined, Intel hex records copied and
 // symbol lines converted into the object output or, in symbol mode, into the
-// collected symbol lines.
-void convert_line(std::string& line, PendingRecord& pending, bool symbol_mode, std::string& converted,
+// collected symbol lines. False when the converted line would be longer
+// than the loader reads (a single pair as long as a whole line).
+bool convert_line(std::string& line, PendingRecord& pending, bool symbol_mode, std::string& converted,
                   std::string& out_text, std::string& sym_text) {
-  if (line.empty()) return;
+  if (line.empty()) return true;
   if (is_srecord_line(line)) {
     join_srecord(pending, line, out_text);
-    return;
+    return true;
   }
   if (line[0] == ':') {
     // An Intel hex record is no symbol line: it goes through as it is, so
     // that no record of the input is lost.
     out_text += line;
     out_text += '\n';
-    return;
+    return true;
   }
-  if (line.size() > kMaxInputLine) line.resize(kMaxInputLine);
   if (convert_symbol_line(line, converted)) {
+    if (!lines_fit(converted)) return false;
     std::string& dest = symbol_mode ? sym_text : out_text;
     dest += converted;
     dest += '\n';
   }
+  return true;
+}
+
+void line_too_long(const std::string& name, uint64_t number) {
+  std::fprintf(stderr, "line too long : %s, line %llu\n", name.c_str(),
+               static_cast<unsigned long long>(number));
 }
 
 // Ends a failed run: every temporary file and every incomplete output goes.
@@ -238,24 +255,35 @@ bool open_outputs(const Arguments& args, ConversionFiles& files) {
 }
 
 // The conversion pass: every input line joined, copied or converted into
-// the object output and the collected symbol lines. False after a read or
-// write error.
-bool convert_input(ConversionFiles& files, bool symbol_mode) {
+// the object output and the collected symbol lines. False, with the message
+// shown, after a read or write error or at a line longer than any the
+// loader reads.
+bool convert_input(ConversionFiles& files, const std::string& src, bool symbol_mode) {
   LineReader reader;
   open_line_reader(reader, files.in);
-  reader.limit = kMaxRecordLine;
   PendingRecord pending;
   std::string line, converted, out_text, sym_text;
   out_text.reserve(kOutputChunk + 1024);
   bool written = true;
   while (written && read_line(reader, line)) {
-    convert_line(line, pending, symbol_mode, converted, out_text, sym_text);
+    if (!convert_line(line, pending, symbol_mode, converted, out_text, sym_text)) {
+      line_too_long(src, reader.number);
+      return false;
+    }
     if (sym_text.size() >= kOutputChunk) written = write_text(files.sym, sym_text);
     if (written && out_text.size() >= kOutputChunk) written = write_text(files.out, out_text);
   }
+  if (reader.too_long) {
+    line_too_long(src, reader.number);
+    return false;
+  }
   flush_pending(pending, out_text);
   if (written) written = write_text(files.out, out_text) && (!files.sym || write_text(files.sym, sym_text));
-  return written && !reader.failed;
+  if (!written || reader.failed) {
+    access_error();
+    return false;
+  }
+  return true;
 }
 
 // Closes the three files; false when an output did not close cleanly.
@@ -300,10 +328,7 @@ int run_mkload(int argc, char** argv) {
   install_cleanup_on_signals();
   ConversionFiles files;
   if (!open_input(args, files) || !open_outputs(args, files)) return fail(files.in, files.out, files.sym);
-  if (!convert_input(files, args.symbol_mode)) {
-    access_error();
-    return fail(files.in, files.out, files.sym);
-  }
+  if (!convert_input(files, args.src, args.symbol_mode)) return fail(files.in, files.out, files.sym);
   if (!close_files(files)) {
     access_error();
     return fail(nullptr, nullptr, nullptr);

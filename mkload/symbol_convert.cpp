@@ -1,5 +1,7 @@
 #include "mkload/symbol_convert.h"
 
+#include "mkload/line_input.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -41,12 +43,18 @@ uint16_t convert_symbol_line(std::string_view line, std::string& out) {
     return 1;
   }
   size_t pos = 0;
+  size_t line_start = 0;  // of the output line being filled
   for (;;) {
     std::string_view name = next_word(line, pos);
     if (name.empty()) break;
     std::string_view value = next_word(line, pos);
     if (value.empty()) break;  // a lone name carries nothing the loader could enter
     if (is_local_label(name)) continue;
+    // " name value" would pass the loader's line length: a new line.
+    if (out.size() > line_start && out.size() - line_start + name.size() + value.size() + 2 > LINE_LIMIT) {
+      out += '\n';
+      line_start = out.size();
+    }
     out += ' ';
     if (is_line_label(name)) {
       out += '#';

@@ -191,7 +191,7 @@ void parse_dump_record(const char* line, ObjectRecord& record) {
   if (!is_dump_blank(*p)) return;  // any other character inside the address
   ++p;
   uint16_t count = 0;
-  while (*p && *p != '\n' && count < RECORD_DATA_MAX) {
+  while (*p && *p != '\n') {
     const int high = hex_digit_value(p[0]);
     if (high < 0) {
       ++p;
@@ -199,6 +199,11 @@ void parse_dump_record(const char* line, ObjectRecord& record) {
     }
     const int low = hex_digit_value(p[1]);
     if (low < 0) break;  // a single digit ends the data
+    if (count == RECORD_DATA_MAX) {
+      // A byte more than a record holds: refused rather than dropped.
+      record.kind = RECORD_ILLEGAL;
+      return;
+    }
     record.data[count++] = static_cast<uint8_t>((high << 4) | low);
     p += 2;
   }

@@ -1,8 +1,9 @@
 // The readers of the three record formats. Each turns one text line into an
 // ObjectRecord and never fails: a line that does not have the shape of its
 // format becomes RECORD_IGNORED, a well-formed line with a wrong checksum
-// becomes RECORD_BAD_CHECKSUM, and deciding what either means is left to
-// store_record (transfer_buffer.h).
+// becomes RECORD_BAD_CHECKSUM, a DUMP line of more bytes than a record holds
+// RECORD_ILLEGAL, and deciding what each means is left to store_record
+// (transfer_buffer.h).
 //
 // A trailing line end ("\n", "\r\n" or "\r") is allowed on every line. All
 // hexadecimal fields are read in either case.

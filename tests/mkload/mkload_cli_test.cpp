@@ -313,7 +313,6 @@ TEST(MkloadBadInput, BinaryGarbageNeitherCrashesNorOverrunsLines) {
     }
     garbage += c;
   }
-  garbage += "\n" + std::string(3000, 'S') + "\n";
   for (const char* option : {"-s", "-n"}) {
     ScratchDir dir;
     write_text_file(dir.at("g.abs"), garbage);
@@ -321,11 +320,50 @@ TEST(MkloadBadInput, BinaryGarbageNeitherCrashesNorOverrunsLines) {
     if (option[1] == 's') args.insert(args.begin(), option);
     ProgramRun run = run_program(dir.path, args);
     EXPECT_EQ(run.status, 0) << run.err;
-    // Converted symbol lines fit the loader's 511 characters; record
-    // lines passed through keep at most the 514 a record can have.
-    for (const std::string& line : split_lines(read_text(dir.at("out.abs"))))
-      ASSERT_LE(line.size(), line[0] == 'S' || line[0] == ':' ? 514u : 511u) << line;
+    // Every line written fits the loader's 1024 characters.
+    for (const std::string& line : split_lines(read_text(dir.at("out.abs")))) ASSERT_LE(line.size(), 1024u);
     EXPECT_EQ(read_text(dir.at("g.abs")), garbage);
+  }
+  // A line longer than any record in the garbage stops the conversion.
+  ScratchDir dir;
+  const std::string with_long_line = garbage + "\n" + std::string(3000, 'S') + "\n";
+  write_text_file(dir.at("g.abs"), with_long_line);
+  ProgramRun run = run_program(dir.path, {"g.abs"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("line too long : g.abs, line ", 0), 0u) << run.err;
+  EXPECT_EQ(read_text(dir.at("g.abs")), with_long_line);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"g.abs"}));
+}
+
+// A line longer than the loader reads is reported with its number and ends
+// the run: nothing is converted, the input stays, nothing is left behind.
+TEST(MkloadBadInput, ALineLongerThanAnyRecordStopsTheConversion) {
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"record", "S1" + std::string(1023, '0')},
+      {"symbol line", " name" + std::string(1019, ' ') + "1"},
+      {"record with CR LF", "S1" + std::string(1023, '0') + "\r"},
+      // One pair of 1024 characters: with the blank the loader needs before
+      // the name it would be 1025 long.
+      {"converted symbol line", std::string(1020, 'n') + " $12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"p.abs"}, std::vector<std::string>{"-s", "p.abs"},
+          std::vector<std::string>{"p.abs", "out.abs"}}) {
+      ScratchDir dir;
+      const std::string input = sample_input() + c.line + "\n" + "S9031000EC\n";
+      write_text_file(dir.at("p.abs"), input);
+      ProgramRun run = run_program(dir.path, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "line too long : p.abs, line 9\n");
+      EXPECT_EQ(read_text(dir.at("p.abs")), input);
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+    }
   }
 }
 
@@ -354,13 +392,30 @@ TEST(MkloadBadInput, LongestRecordsAndIntelLinesAreNotLost) {
   ASSERT_EQ(s3.size(), 514u);
   ASSERT_EQ(s1.size(), 514u);
   std::string intel = ":0400000001020304F2\n:00000001FF";
-  write_text_file(dir.at("p.abs"), s3 + "\n" + intel + "\n" + s1 + "\n" + std::string(600, 'x') + " $1\n");
+  // An Intel record of 255 data bytes is 521 characters long.
+  std::string intel255 = ":FF000000";
+  uint32_t sum = 0xFF;
+  for (int i = 0; i < 255; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", i);
+    intel255 += pair;
+    sum += static_cast<uint32_t>(i);
+  }
+  char checksum[3];
+  std::snprintf(checksum, sizeof checksum, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  intel255 += checksum;
+  ASSERT_EQ(intel255.size(), 521u);
+  // A symbol line of 600 characters is read whole too.
+  const std::string long_name(600, 'x');
+  write_text_file(dir.at("p.abs"),
+                  s3 + "\n" + intel + "\n" + intel255 + "\n" + s1 + "\n" + long_name + " $1\n");
   ProgramRun run = run_program(dir.path, {"p.abs"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 0) << run.err;
   // The ten bytes past the first 240 stay pending across the Intel lines.
   EXPECT_EQ(read_text(dir.at("p.abs")), make_srecord('2', 0x20000, byte_run(0, 240)) + "\n" + intel + "\n" +
-                                            make_srecord('2', 0x200F0, byte_run(240, 10)) + "\n" +
-                                            make_srecord('1', 0x3000, byte_run(7, 240)) + "\n" +
+                                            intel255 + "\n" + make_srecord('2', 0x200F0, byte_run(240, 10)) +
+                                            "\n" + make_srecord('1', 0x3000, byte_run(7, 240)) + "\n " +
+                                            long_name + " $1\n" +
                                             make_srecord('1', 0x30F0, byte_run(247, 12)) + "\n");
 }
 

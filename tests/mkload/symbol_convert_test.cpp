@@ -1,5 +1,7 @@
 #include "mkload/symbol_convert.h"
 
+#include "mkload/line_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +42,26 @@ TEST(SymbolConvert, NothingKeptGivesAnEmptyLine) {
     EXPECT_EQ(convert_symbol_line(input, out), 0) << input;
     EXPECT_EQ(out, "") << input;
   }
+}
+
+// The loader reads lines of up to LINE_LIMIT characters; a converted line
+// can be one longer than its input (the blank before the first name), so a
+// line that would pass the limit goes on in a line of its own.
+TEST(SymbolConvert, ConvertedLinesStayWithinTheLineLimit) {
+  std::string input;
+  while (input.size() + 7 + 20 <= LINE_LIMIT) input += "abc $1 ";  // room left for the last pair
+  input += std::string(LINE_LIMIT - input.size() - 3, 'n') + " $2";
+  ASSERT_EQ(input.size(), LINE_LIMIT);
+  std::string out;
+  ASSERT_EQ(convert_symbol_line(input, out), 1);
+  const size_t cut = out.find('\n');
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_LE(cut, LINE_LIMIT);
+  EXPECT_EQ(out.substr(0, cut + 1 + 3), out.substr(0, cut) + "\n " + std::string(2, 'n'));
+  EXPECT_EQ(out.find('\n', cut + 1), std::string::npos);
+  EXPECT_LE(out.size() - cut - 1, LINE_LIMIT);
+  // Every pair is kept, and the text is the unwrapped conversion.
+  EXPECT_EQ(out.substr(0, cut) + out.substr(cut + 1), " " + input);
 }
 
 // Module lines as the loader reads them: "$$", optional blanks, the name.

@@ -58,6 +58,70 @@ TEST_F(ObjfileCommandsTest, IntelFilesAndTheirSegmentRecords) {
             "Loading Object File \"a.hex\"\nCompleted Loading. Start Address: SP:000000\n");
 }
 
+// An S3 record with byte count FF is 514 characters long.
+TEST_F(ObjfileCommandsTest, TheLongestRecordsLoadWhole) {
+  std::string s3 = "S3FF00020000";
+  uint32_t sum = 0xFF + 0x02;
+  Bytes bytes;
+  for (int i = 0; i < 250; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", (i * 5) & 0xFF);
+    s3 += pair;
+    sum += static_cast<uint32_t>((i * 5) & 0xFF);
+    bytes.push_back(static_cast<uint8_t>(i * 5));
+  }
+  char checksum[3];
+  std::snprintf(checksum, sizeof checksum, "%02X", ~sum & 0xFF);
+  s3 += checksum;
+  ASSERT_EQ(s3.size(), 514u);
+  write_file("long.abs", s3 + "\r\n");
+  EXPECT_EQ(run(load_command, "LOAD long"), "Loading Object File \"long.abs\"\nCompleted Loading\n");
+  EXPECT_EQ(memory(0x20000, 250), bytes);
+  EXPECT_EQ(run(verify_command, "VERIFY long"), " Address   File Memory\n");
+}
+
+// A line longer than any record is named with its line number and stops
+// LOAD and VERIFY: its data is never lost in silence.
+TEST_F(ObjfileCommandsTest, ALineLongerThanAnyRecordStopsTheLoad) {
+  const std::string too_long = "KEV : Line 2 of \"long.abs\" is longer than 1024 characters.\n";
+  const struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"record", "S1" + std::string(1023, '0')},
+      {"symbol line", " name" + std::string(1019, ' ') + "1"},
+      {"record with CR LF", "S1" + std::string(1023, '0') + "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill(0x1000, Bytes(10, 0));
+    write_file("long.abs", "S1071000112233443E\n" + c.line + "\nS105100899AA9F\n");
+    int16_t ok = 1;
+    EXPECT_EQ(run(load_command, "LOAD long", &ok),
+              "Loading Object File \"long.abs\"\n" + too_long + "EMU : Illegal record in object file.\n");
+    EXPECT_EQ(ok, 0);
+    // What came before is in memory, what follows is not.
+    EXPECT_EQ(memory(0x1000, 10), (Bytes{0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(run(verify_command, "VERIFY long", &ok),
+              " Address   File Memory\n" + too_long + "EMU : Illegal record in object file.\n");
+    EXPECT_EQ(ok, 0);
+  }
+  // A line of the event file likewise.
+  write_file("ev.evt", "&1 E1 1000\n" + std::string(1025, '&') + "\n");
+  int16_t ok = 1;
+  EXPECT_EQ(run(load_command, "LOAD \"\" ev", &ok),
+            "Loading Event File \"ev.evt\"\nKEV : Line 2 of \"ev.evt\" is longer than 1024 characters.\n"
+            "EMU : Unable to read to file - Check file number,mode,ect.\n");
+  EXPECT_EQ(ok, 0);
+  // A DUMP line of more bytes than a record holds.
+  std::string dump = "1000";
+  for (int i = 0; i < 256; ++i) dump += " 01";
+  write_file("d.txt", dump + "\n");
+  EXPECT_EQ(run(load_command, "LOAD /D d.txt", &ok),
+            "Loading Object File \"d.txt\"\nEMU : Illegal record in object file.\n");
+  EXPECT_EQ(memory(0x1000, 1), Bytes{0x11});
+}
+
 TEST_F(ObjfileCommandsTest, DumpFormatAndTheLastQualifierWins) {
   write_file("d.txt", "Data of the test\n001000   01 02 03\n");
   EXPECT_EQ(run(load_command, "LOAD /INTEL /DUMP d.txt"),

@@ -304,13 +304,17 @@ TEST(DumpRecords, AddressesAndDataPairs) {
   EXPECT_EQ(r.address, 0x200u);
 }
 
-TEST(DumpRecords, DataStopsAtTheRecordLimit) {
+TEST(DumpRecords, MoreBytesThanARecordHoldsMakeTheLineIllegal) {
   std::string line = "0 ";
-  for (int i = 0; i < 300; ++i) line += "5A";
+  for (int i = 0; i < RECORD_DATA_MAX; ++i) line += "5A ";
   ObjectRecord r;
-  parse_dump_record(line.c_str(), r);
+  parse_dump_record((line + "x 1").c_str(), r);  // what follows the 255th byte is no pair
   EXPECT_EQ(r.kind, RECORD_DATA);
   EXPECT_EQ(r.count, RECORD_DATA_MAX);
+  // A 256th byte would be lost: the line is refused rather than cut.
+  parse_dump_record((line + "5A").c_str(), r);
+  EXPECT_EQ(r.kind, RECORD_ILLEGAL);
+  EXPECT_EQ(r.count, 0);
 }
 
 TEST(RecordFormats, FirstCharacterSelectsTheFormat) {

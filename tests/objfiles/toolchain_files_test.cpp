@@ -11,7 +11,8 @@ constexpr uint32_t PATTERN_BYTES = 200 * 1024;
 // address modulo 64 KB shows.
 Bytes pattern() {
   Bytes bytes(PATTERN_BYTES);
-  for (uint32_t i = 0; i < PATTERN_BYTES; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13 + (i >> 16));
+  for (uint32_t i = 0; i < PATTERN_BYTES; ++i)
+    bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 8) * 13 + (i >> 16));
   return bytes;
 }
 
@@ -90,6 +91,23 @@ TEST_F(ToolchainFilesTest, ObjcopySegmentRecordsBelow1MStayRefused) {
   ASSERT_NE(read_file("seg.hex").find(":020000022000DC"), std::string::npos);
   EXPECT_EQ(run(load_command, "LOAD /I seg.hex"),
             "Loading Object File \"seg.hex\"\nEMU : Illegal record in object file.\n");
+}
+
+TEST_F(ToolchainFilesTest, RecordsOf255BytesAreReadWhole) {
+  ASSERT_TRUE(tool(KEV_SREC_CAT,
+                   "pattern.bin -binary -offset 0x20000 -o cat.s3 -Motorola -Address_Length=4 "
+                   "-Output_Block_Size=250"));
+  ASSERT_TRUE(
+      tool(KEV_M68K_OBJCOPY,
+           "-I binary -O srec --srec-len=255 --srec-forceS3 --change-addresses 0x20000 pattern.bin oc.s3"));
+  ASSERT_TRUE(
+      tool(KEV_SREC_CAT, "pattern.bin -binary -offset 0x20000 -o cat255.hex -intel -Output_Block_Size=255"));
+  EXPECT_EQ(longest_line("cat.s3"), 514u);
+  EXPECT_EQ(longest_line("oc.s3"), 514u);  // with CR LF line ends
+  EXPECT_EQ(longest_line("cat255.hex"), 521u);
+  expect_loads_pattern("", "cat.s3", 0x20000, "Completed Loading");
+  expect_loads_pattern("", "oc.s3", 0x20000, "Completed Loading. Start Address: SP:020000");
+  expect_loads_pattern("/I ", "cat255.hex", 0x20000, "Completed Loading");
 }
 
 }  // namespace
