@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -44,16 +43,6 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-// Where an in-place rewrite must land: the file a symbolic link points to, so
-// that the link stays a link.
-std::string resolved_path(const std::string& name) {
-  char* real = realpath(name.c_str(), nullptr);
-  if (!real) return name;
-  std::string result(real);
-  std::free(real);
-  return result;
 }
 
 bool write_text(FILE* f, std::string& text) {
@@ -152,13 +141,14 @@ struct Arguments {
 
 // The files of one run. The FILE pointers are open while the conversion runs.
 struct ConversionFiles {
-  bool in_place = false;    // the output replaces src through a temporary file
-  std::string target;       // where an in-place output lands (links followed)
+  bool in_place = false;    // the output replaces src
   std::string sym_name;     // the sorted symbol file (symbol mode)
-  struct stat src_stat {};  // of the input, for the rewritten file's mode
+  struct stat src_stat {};  // of the input
   FILE* in = nullptr;
+  // The object output: a new file beside dst (or src) that replaces it at
+  // the end, or dst itself when that is a device or a pipe.
+  FileReplacement output;
   FILE* out = nullptr;
-  std::string out_name;  // the file out writes: dst or the temporary
   FILE* sym = nullptr;
   std::string sym_temp;  // the collected symbol lines (symbol mode)
 };
@@ -222,28 +212,19 @@ bool open_input(const Arguments& args, ConversionFiles& files) {
   return true;
 }
 
-// Opens the object output (dst, or a temporary beside the input) and, in
-// symbol mode, the file that collects the symbol lines.
+// Opens the object output and, in symbol mode, the file that collects the
+// symbol lines. Writing over the input, or over an existing dst, goes
+// through a new file that replaces it only when everything has succeeded.
 bool open_outputs(const Arguments& args, ConversionFiles& files) {
-  if (files.in_place) {
-    files.target = resolved_path(args.src);
-    files.out = open_temp(directory_of(files.target), ".tmp", files.out_name);
-    if (!files.out) {
-      cannot_open("tempfile.tmp");
-      return false;
-    }
-  } else {
-    files.out = std::fopen(args.dst.c_str(), "wb");
-    if (!files.out) {
-      cannot_open(args.dst);
-      return false;
-    }
-    files.out_name = args.dst;
-    struct stat dst_stat {};
-    // An unfinished output file is removed on failure; a device or pipe
-    // named as output is left alone.
-    if (fstat(fileno(files.out), &dst_stat) == 0 && S_ISREG(dst_stat.st_mode)) track_file(args.dst);
+  const std::string& object_name = files.in_place ? args.src : args.dst;
+  files.out = open_replacement(object_name.c_str(), "wb", files.output);
+  if (!files.out) {
+    cannot_open(files.in_place ? "tempfile.tmp" : args.dst);
+    return false;
   }
+  // The new file goes if the run is cut short; a device or pipe named as
+  // output is written directly and left alone.
+  if (!files.output.temporary.empty()) track_file(files.output.temporary);
   if (args.symbol_mode) {
     files.sym = open_temp(".", ".sym", files.sym_temp);
     if (!files.sym) {
@@ -292,30 +273,29 @@ bool close_files(ConversionFiles& files) {
   files.in = nullptr;
   const int out_closed = std::fclose(files.out);
   files.out = nullptr;
+  files.output.file = nullptr;
   const int sym_closed = files.sym ? std::fclose(files.sym) : 0;
   files.sym = nullptr;
   return out_closed == 0 && sym_closed == 0;
 }
 
 // Puts the finished object output in place. An in-place output replaces the
-// input only when the symbols are safe in the symbol file.
+// input only when the symbols are safe in the symbol file; a named
+// destination is complete either way.
 int finish_outputs(ConversionFiles& files, bool symbols_failed) {
-  if (!files.in_place) {
-    untrack_file(files.out_name);
-    return symbols_failed ? kExitSymbolsFailed : kExitConverted;
-  }
-  if (symbols_failed) {
+  const std::string temporary = files.output.temporary;
+  if (files.in_place && symbols_failed) {
     // The symbols exist only in the input: keep it as it is.
-    remove_tracked_file(files.out_name);
+    discard_replacement(files.output);
+    untrack_file(temporary);
     return kExitSymbolsFailed;
   }
-  chmod(files.out_name.c_str(), files.src_stat.st_mode & 07777);
-  if (std::rename(files.out_name.c_str(), files.target.c_str()) != 0) {
+  if (!commit_replacement(files.output)) {
     access_error();
     return fail(nullptr, nullptr, nullptr);
   }
-  untrack_file(files.out_name);
-  return kExitConverted;
+  untrack_file(temporary);
+  return symbols_failed ? kExitSymbolsFailed : kExitConverted;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // End-to-end runs of the mkload program: command line, messages, exit status,
 // and what happens to the files on success and on every kind of failure.
 #include "mkload/converter.h"
+#include "platform/files.h"
 #include "tests/mkload/mkload_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,95 @@ TEST(MkloadFailures, WriteErrorLeavesNoPartialFiles) {
   ProgramRun full = run_program(dir.path, {"p.abs", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "File access error\n");
+}
+
+// A destination that already exists is replaced only by a complete output:
+// the conversion goes into a new file beside it, renamed over it at the end.
+TEST(MkloadFailures, AFailedWriteKeepsAnExistingDestination) {
+  ScratchDir dir;
+  std::string input;
+  for (int i = 0; i < 4000; ++i) input += make_srecord('2', 0x10000 + 0x20 * i, byte_run(1, 16)) + "\n";
+  write_text_file(dir.at("p.abs"), input);
+  write_text_file(dir.at("out.abs"), "old output\n");
+  ChildLimits small_files;
+  small_files.file_size = 64 * 1024;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"p.abs", "out.abs"}, std::vector<std::string>{"-s", "p.abs", "out.abs"}}) {
+    ProgramRun run = run_program(dir.path, args, small_files);
+    EXPECT_EQ(run.status, 1) << args.size();
+    EXPECT_EQ(run.err, "File access error\n");
+    EXPECT_EQ(read_text(dir.at("out.abs")), "old output\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
+  }
+}
+
+// The failures root cannot meet through permission bits, injected through
+// the file layer's seam, with the converter run in this process.
+struct InProcessRun {
+  int status = -1;
+  std::string err;
+};
+
+InProcessRun run_in_process(std::vector<std::string> args) {
+  args.insert(args.begin(), "mkload");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  InProcessRun result;
+  result.status = run_mkload(static_cast<int>(argv.size()), argv.data());
+  result.err = testing::internal::GetCapturedStderr();
+  return result;
+}
+
+TEST(MkloadFailures, SeamFailuresKeepTheDestinationAndTheSource) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  write_text_file(dir.at("out.abs"), "old output\n");
+  struct Case {
+    const char* what;
+    FileHooks hooks;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  FileHooks no_new_files;
+  no_new_files.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  FileHooks no_rename;
+  no_rename.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  const Case cases[] = {
+      {"a directory that takes no new file",
+       no_new_files,
+       {dir.at("p.abs"), dir.at("out.abs")},
+       "cannot open file : " + dir.at("out.abs") + "\n"},
+      {"in place", no_new_files, {dir.at("p.abs")}, "cannot open file : tempfile.tmp\n"},
+      {"a failed rename", no_rename, {dir.at("p.abs"), dir.at("out.abs")}, "File access error\n"},
+      {"a failed rename in place", no_rename, {dir.at("p.abs")}, "File access error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file_hooks = c.hooks;
+    const InProcessRun run = run_in_process(c.args);
+    file_hooks = FileHooks{};
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(read_text(dir.at("out.abs")), "old output\n");
+    EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
+  }
+  // Without a failure the destination is replaced, keeping its mode.
+  ASSERT_EQ(chmod(dir.at("out.abs").c_str(), 0640), 0);
+  const InProcessRun run = run_in_process({dir.at("p.abs"), dir.at("out.abs")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(read_text(dir.at("out.abs")).find(kJoined), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(dir.at("out.abs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
 }
 
 TEST(MkloadFailures, FailedSortKeepsTheInputWithItsSymbols) {

@@ -31,8 +31,9 @@ std::map<uint32_t, uint8_t> write_pattern(const std::string& path, uint32_t base
 TEST(MkloadToolchainFiles, ObjcopyRecordsOf255BytesKeepEveryByte) {
   ScratchDir dir;
   const auto pattern = write_pattern(dir.at("pattern.bin"), 0x20000);
-  ASSERT_TRUE(tool(dir.path, KEV_M68K_OBJCOPY,
-                   "-I binary -O srec --srec-len=255 --srec-forceS3 --change-addresses 0x20000 pattern.bin oc.s3"));
+  ASSERT_TRUE(
+      tool(dir.path, KEV_M68K_OBJCOPY,
+           "-I binary -O srec --srec-len=255 --srec-forceS3 --change-addresses 0x20000 pattern.bin oc.s3"));
   const std::string input = read_text(dir.at("oc.s3"));
   ASSERT_NE(input.find("\r\n"), std::string::npos);  // objcopy writes CR LF
   ProgramRun run = run_program(dir.path, {"oc.s3", "out.abs"});

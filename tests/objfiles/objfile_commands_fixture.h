@@ -2,10 +2,15 @@
 // this build, the screen captured, and a scratch directory as the current
 // directory.
 #pragma once
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "objfiles/objfile_commands.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/port_backend.h"
 #include "platform/terminal.h"

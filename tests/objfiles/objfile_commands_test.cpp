@@ -281,6 +281,120 @@ TEST_F(ObjfileCommandsTest, IntelRecordsAbove64KLoadWhereTheyBelong) {
   EXPECT_EQ(run(verify_command, "VERIFY /I back"), " Address   File Memory\n");
 }
 
+// A SAVE that cannot be written never destroys the file it would replace:
+// it writes a new file beside it and renames that over the old one only
+// after everything was written and closed.
+class SaveFailureTest : public ObjfileCommandsTest {
+ protected:
+  const std::string old_content = "S00600004844521B\nS9030000FC\n";
+  void SetUp() override {
+    ObjfileCommandsTest::SetUp();
+    fill(0x1000, Bytes(0x100, 0x5A));
+    write_file("prog.abs", old_content);
+  }
+  void TearDown() override {
+    file_hooks = FileHooks{};
+    ObjfileCommandsTest::TearDown();
+  }
+  // The names in the scratch directory.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr)
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void expect_old_file_kept(const std::string& line, const std::string& shown) {
+    SCOPED_TRACE(line);
+    int16_t ok = 1;
+    EXPECT_EQ(run(save_command, line, &ok), shown);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(read_file("prog.abs"), old_content);
+    EXPECT_EQ(entries(), std::vector<std::string>{"prog.abs"});  // no temporary file left
+  }
+};
+
+TEST_F(SaveFailureTest, AFullDiskKeepsTheOldFile) {
+  // Files may not grow past 4 KB, as on a full disk (SIGXFSZ ignored, so the
+  // write fails with an error instead).
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int16_t ok = 1;
+  const std::string shown = run(save_command, "SAVE prog 0 0FFFF", &ok);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(shown,
+            "Saving Memory to Object File \"prog.abs\"\n"
+            "EMU : Unable to write to file - Check file number,mode,etc.\n");
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(read_file("prog.abs"), old_content);
+  EXPECT_EQ(entries(), std::vector<std::string>{"prog.abs"});
+}
+
+TEST_F(SaveFailureTest, ADirectoryThatTakesNoNewFileKeepsTheOldFile) {
+  // Root ignores permission bits, so the directory's refusal comes through
+  // the file layer's seam.
+  file_hooks.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  expect_old_file_kept("SAVE prog 1000 10FF", "EMU : Unable to open file - Check file name,mode,etc.\n");
+}
+
+TEST_F(SaveFailureTest, AFailedRenameKeepsTheOldFile) {
+  file_hooks.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  expect_old_file_kept("SAVE prog 1000 10FF",
+                       "Saving Memory to Object File \"prog.abs\"\n"
+                       "EMU : Unable to close file - Check file number.\n");
+}
+
+TEST_F(SaveFailureTest, TheNewFileReplacesTheOldOneWithItsMode) {
+  ASSERT_EQ(chmod(path("prog.abs").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("prog.abs", path("link.abs").c_str()), 0);
+  int16_t ok = 0;
+  EXPECT_EQ(run(save_command, "SAVE link 1000 100F", &ok),
+            "Saving Memory to Object File \"link.abs\"\nCompleted Saving\n");
+  EXPECT_EQ(ok, 1);
+  // The file the link points to is replaced; the link stays a link.
+  EXPECT_NE(read_file("prog.abs").find("S11310005A5A"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(lstat(path("link.abs").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path("prog.abs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.abs", "prog.abs"}));
+}
+
+TEST_F(SaveFailureTest, ADeviceIsWrittenDirectly) {
+  // /dev/full: every write fails, and there is nothing to rename. (The
+  // names get ".abs", so the devices are reached through links.)
+  ASSERT_EQ(symlink("/dev/full", path("full.abs").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", path("null.abs").c_str()), 0);
+  int16_t ok = 1;
+  EXPECT_EQ(run(save_command, "SAVE full 1000 10FF", &ok),
+            "Saving Memory to Object File \"full.abs\"\n"
+            "EMU : Unable to write to file - Check file number,mode,etc.\n");
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(run(save_command, "SAVE null 1000 10FF", &ok),
+            "Saving Memory to Object File \"null.abs\"\nCompleted Saving\n");
+  EXPECT_EQ(ok, 1);
+  for (const char* device : {"/dev/full", "/dev/null"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(device, &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"full.abs", "null.abs", "prog.abs"}));
+}
+
 TEST_F(ObjfileCommandsTest, SaveWidensTheAddressesAcross10000H) {
   fill(0xFFFE, Bytes{1, 2, 3, 4});
   run(save_command, "SAVE w 0FFFE 10001");
