@@ -15,13 +15,13 @@ namespace {
 
 constexpr size_t kOutputChunk = 64 * 1024;
 
-const char kUsage[] = "usage:\n mkload [-s] src [dst]\n";
+const char USAGE_TEXT[] = "usage:\n mkload [-s] src [dst]\n";
 
-void usage() { std::fputs(kUsage, stderr); }
+void usage() { std::fputs(USAGE_TEXT, stderr); }
 
 // --help: the usage and what the program does, on the standard output.
 void help() {
-  std::fputs(kUsage, stdout);
+  std::fputs(USAGE_TEXT, stdout);
   std::fputs(
       "Joins the S-records of src into records of up to 240 data bytes and cleans\n"
       "its symbol lines; writes dst, or rewrites src in place when dst is missing.\n"
