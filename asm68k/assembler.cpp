@@ -446,10 +446,12 @@ bool match_address(const Bfd* bfd, MatchMode mode, int term) {
     uint32_t base = as.location + static_cast<uint32_t>(bfd->pc_offset);
     if (index > 1) base += 2u * static_cast<uint32_t>(index - 1);
     v = static_cast<int32_t>(static_cast<uint32_t>(v) - base);
-    // A zero 8-bit branch displacement would read as the 16-bit form.
+    // A zero 8-bit branch displacement would read as the 16-bit form, so
+    // the short form cannot reach the next word: out of its range. Where
+    // the 16-bit form is allowed too ("BRA *+2") that row takes the line.
     if (width == 0xFF && bfd->position == 0 && v == 0) {
       restore(s);
-      return false;
+      return fail(ASM_ADDRESS);
     }
     if (!in_range(bfd->mask, v, true)) {
       restore(s);

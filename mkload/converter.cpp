@@ -9,14 +9,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
 
 constexpr size_t kOutputChunk = 64 * 1024;
 
-void usage() { std::fputs("usage:\n mkload [-s] src [dst]\n", stderr); }
+const char USAGE_TEXT[] = "usage:\n mkload [-s] src [dst]\n";
+
+void usage() { std::fputs(USAGE_TEXT, stderr); }
+
+// --help: the usage and what the program does, on the standard output.
+void help() {
+  std::fputs(USAGE_TEXT, stdout);
+  std::fputs(
+      "Joins the S-records of src into records of up to 240 data bytes and cleans\n"
+      "its symbol lines; writes dst, or rewrites src in place when dst is missing.\n"
+      "  -s      move the symbol lines into a symbol file sorted by value: dst (or\n"
+      "          src) with its extension replaced by .sym\n"
+      "  --help  this text\n"
+      "Exit status: 0 converted, 1 command line or file error, 2 the symbol sort\n"
+      "failed (the input keeps its symbol lines).\n",
+      stdout);
+}
 
 void cannot_open(const std::string& name) { std::fprintf(stderr, "cannot open file : %s\n", name.c_str()); }
 
@@ -28,16 +43,6 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
-}
-
-// Where an in-place rewrite must land: the file a symbolic link points to, so
-// that the link stays a link.
-std::string resolved_path(const std::string& name) {
-  char* real = realpath(name.c_str(), nullptr);
-  if (!real) return name;
-  std::string result(real);
-  std::free(real);
-  return result;
 }
 
 bool write_text(FILE* f, std::string& text) {
@@ -64,29 +69,46 @@ FILE* open_temp(const std::string& dir, const char* suffix, std::string& name) {
   return f;
 }
 
+// True when every line of `text` fits the loader's line length.
+bool lines_fit(const std::string& text) {
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    if (end - start > LINE_LIMIT) return false;
+    start = end + 1;
+  }
+  return text.size() - start <= LINE_LIMIT;
+}
+
 // Handles one input line: S-records are joined, Intel hex records copied and
 // symbol lines converted into the object output or, in symbol mode, into the
-// collected symbol lines.
-void convert_line(std::string& line, PendingRecord& pending, bool symbol_mode, std::string& converted,
+// collected symbol lines. False when the converted line would be longer
+// than the loader reads (a single pair as long as a whole line).
+bool convert_line(std::string& line, PendingRecord& pending, bool symbol_mode, std::string& converted,
                   std::string& out_text, std::string& sym_text) {
-  if (line.empty()) return;
+  if (line.empty()) return true;
   if (is_srecord_line(line)) {
     join_srecord(pending, line, out_text);
-    return;
+    return true;
   }
   if (line[0] == ':') {
     // An Intel hex record is no symbol line: it goes through as it is, so
     // that no record of the input is lost.
     out_text += line;
     out_text += '\n';
-    return;
+    return true;
   }
-  if (line.size() > kMaxInputLine) line.resize(kMaxInputLine);
   if (convert_symbol_line(line, converted)) {
+    if (!lines_fit(converted)) return false;
     std::string& dest = symbol_mode ? sym_text : out_text;
     dest += converted;
     dest += '\n';
   }
+  return true;
+}
+
+void line_too_long(const std::string& name, uint64_t number) {
+  std::fprintf(stderr, "line too long : %s, line %llu\n", name.c_str(),
+               static_cast<unsigned long long>(number));
 }
 
 // Ends a failed run: every temporary file and every incomplete output goes.
@@ -107,136 +129,195 @@ std::string symbol_file_name(const std::string& object_name) {
   return object_name.substr(0, dot) + ".sym";
 }
 
-int run_mkload(int argc, char** argv) {
+namespace {
+
+// The command line, read.
+struct Arguments {
   bool symbol_mode = false;
-  std::string src, dst;
-  int names = 0;
+  std::string src;
+  std::string dst;
+  int names = 0;  // file names given: 1 (src) or 2 (src dst)
+};
+
+// The files of one run. The FILE pointers are open while the conversion runs.
+struct ConversionFiles {
+  bool in_place = false;    // the output replaces src
+  std::string sym_name;     // the sorted symbol file (symbol mode)
+  struct stat src_stat {};  // of the input
+  FILE* in = nullptr;
+  // The object output: a new file beside dst (or src) that replaces it at
+  // the end, or dst itself when that is a device or a pipe.
+  FileReplacement output;
+  FILE* out = nullptr;
+  FILE* sym = nullptr;
+  std::string sym_temp;  // the collected symbol lines (symbol mode)
+};
+
+// Reads the options and file names. Returns -1 to go on, or the exit status
+// to end with (after --help or a command-line error, reported).
+int read_arguments(int argc, char** argv, Arguments& args) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      help();
+      return kExitConverted;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     if (!word.empty() && word[0] == '-') {
       if (word.size() >= 2 && (word[1] == 's' || word[1] == 'S')) {
-        symbol_mode = true;
+        args.symbol_mode = true;
         continue;
       }
       std::fputs("option error\n", stderr);
       return kExitFailed;
     }
-    if (names == 0)
-      src = word;
-    else if (names == 1)
-      dst = word;
+    if (args.names == 0)
+      args.src = word;
+    else if (args.names == 1)
+      args.dst = word;
     else {
       usage();
       return kExitFailed;
     }
-    ++names;
+    ++args.names;
   }
-  if (names == 0) {
+  if (args.names == 0) {
     usage();
     return kExitFailed;
   }
+  return -1;
+}
 
-  install_cleanup_on_signals();
+// Opens the input and checks that no output would overwrite what must stay.
+bool open_input(const Arguments& args, ConversionFiles& files) {
   // Writing the output over the input goes through a temporary file that
   // replaces the input only when everything else has succeeded.
-  bool in_place = names == 1 || same_file(src, dst);
-  std::string object_name = in_place ? src : dst;
-  std::string sym_name = symbol_mode ? symbol_file_name(object_name) : std::string();
+  files.in_place = args.names == 1 || same_file(args.src, args.dst);
+  const std::string& object_name = files.in_place ? args.src : args.dst;
+  if (args.symbol_mode) files.sym_name = symbol_file_name(object_name);
 
-  FILE* in = std::fopen(src.c_str(), "rb");
-  struct stat src_stat {};
-  if (!in || fstat(fileno(in), &src_stat) != 0 || S_ISDIR(src_stat.st_mode) ||
-      (in_place && !S_ISREG(src_stat.st_mode))) {
-    cannot_open(src);
-    return fail(in, nullptr, nullptr);
+  files.in = std::fopen(args.src.c_str(), "rb");
+  if (!files.in || fstat(fileno(files.in), &files.src_stat) != 0 || S_ISDIR(files.src_stat.st_mode) ||
+      (files.in_place && !S_ISREG(files.src_stat.st_mode))) {
+    cannot_open(args.src);
+    return false;
   }
   // The symbol file must not overwrite the input or the object output.
-  if (symbol_mode && (same_file(sym_name, src) || (!in_place && same_file(sym_name, dst)))) {
-    cannot_open(sym_name);
-    return fail(in, nullptr, nullptr);
+  if (args.symbol_mode &&
+      (same_file(files.sym_name, args.src) || (!files.in_place && same_file(files.sym_name, args.dst)))) {
+    cannot_open(files.sym_name);
+    return false;
   }
+  return true;
+}
 
-  FILE* out = nullptr;
-  std::string out_name;
-  std::string target;
-  if (in_place) {
-    target = resolved_path(src);
-    out = open_temp(directory_of(target), ".tmp", out_name);
-    if (!out) {
-      cannot_open("tempfile.tmp");
-      return fail(in, nullptr, nullptr);
-    }
-  } else {
-    out = std::fopen(dst.c_str(), "wb");
-    if (!out) {
-      cannot_open(dst);
-      return fail(in, nullptr, nullptr);
-    }
-    out_name = dst;
-    struct stat dst_stat {};
-    // An unfinished output file is removed on failure; a device or pipe
-    // named as output is left alone.
-    if (fstat(fileno(out), &dst_stat) == 0 && S_ISREG(dst_stat.st_mode)) track_file(dst);
+// Opens the object output and, in symbol mode, the file that collects the
+// symbol lines. Writing over the input, or over an existing dst, goes
+// through a new file that replaces it only when everything has succeeded.
+bool open_outputs(const Arguments& args, ConversionFiles& files) {
+  const std::string& object_name = files.in_place ? args.src : args.dst;
+  files.out = open_replacement(object_name.c_str(), "wb", files.output);
+  if (!files.out) {
+    cannot_open(files.in_place ? "tempfile.tmp" : args.dst);
+    return false;
   }
-  FILE* sym = nullptr;
-  std::string sym_temp;
-  if (symbol_mode) {
-    sym = open_temp(".", ".sym", sym_temp);
-    if (!sym) {
+  // The new file goes if the run is cut short; a device or pipe named as
+  // output is written directly and left alone.
+  if (!files.output.temporary.empty()) track_file(files.output.temporary);
+  if (args.symbol_mode) {
+    files.sym = open_temp(".", ".sym", files.sym_temp);
+    if (!files.sym) {
       cannot_open("tempfile.sym");
-      return fail(in, out, nullptr);
+      return false;
     }
   }
+  return true;
+}
 
+// The conversion pass: every input line joined, copied or converted into
+// the object output and the collected symbol lines. False, with the message
+// shown, after a read or write error or at a line longer than any the
+// loader reads.
+bool convert_input(ConversionFiles& files, const std::string& src, bool symbol_mode) {
   LineReader reader;
-  open_line_reader(reader, in);
-  reader.limit = kMaxRecordLine;
+  open_line_reader(reader, files.in);
   PendingRecord pending;
   std::string line, converted, out_text, sym_text;
   out_text.reserve(kOutputChunk + 1024);
   bool written = true;
   while (written && read_line(reader, line)) {
-    convert_line(line, pending, symbol_mode, converted, out_text, sym_text);
-    if (sym_text.size() >= kOutputChunk) written = write_text(sym, sym_text);
-    if (written && out_text.size() >= kOutputChunk) written = write_text(out, out_text);
+    if (!convert_line(line, pending, symbol_mode, converted, out_text, sym_text)) {
+      line_too_long(src, reader.number);
+      return false;
+    }
+    if (sym_text.size() >= kOutputChunk) written = write_text(files.sym, sym_text);
+    if (written && out_text.size() >= kOutputChunk) written = write_text(files.out, out_text);
+  }
+  if (reader.too_long) {
+    line_too_long(src, reader.number);
+    return false;
   }
   flush_pending(pending, out_text);
-  if (written) written = write_text(out, out_text) && (!sym || write_text(sym, sym_text));
+  if (written) written = write_text(files.out, out_text) && (!files.sym || write_text(files.sym, sym_text));
   if (!written || reader.failed) {
     access_error();
-    return fail(in, out, sym);
+    return false;
   }
-  std::fclose(in);
-  in = nullptr;
-  int out_closed = std::fclose(out);
-  out = nullptr;
-  int sym_closed = sym ? std::fclose(sym) : 0;
-  sym = nullptr;
-  if (out_closed != 0 || sym_closed != 0) {
+  return true;
+}
+
+// Closes the three files; false when an output did not close cleanly.
+bool close_files(ConversionFiles& files) {
+  std::fclose(files.in);
+  files.in = nullptr;
+  const int out_closed = std::fclose(files.out);
+  files.out = nullptr;
+  files.output.file = nullptr;
+  const int sym_closed = files.sym ? std::fclose(files.sym) : 0;
+  files.sym = nullptr;
+  return out_closed == 0 && sym_closed == 0;
+}
+
+// Puts the finished object output in place. An in-place output replaces the
+// input only when the symbols are safe in the symbol file; a named
+// destination is complete either way.
+int finish_outputs(ConversionFiles& files, bool symbols_failed) {
+  const std::string temporary = files.output.temporary;
+  if (files.in_place && symbols_failed) {
+    // The symbols exist only in the input: keep it as it is.
+    discard_replacement(files.output);
+    untrack_file(temporary);
+    return kExitSymbolsFailed;
+  }
+  if (!commit_replacement(files.output)) {
+    access_error();
+    return fail(nullptr, nullptr, nullptr);
+  }
+  untrack_file(temporary);
+  return symbols_failed ? kExitSymbolsFailed : kExitConverted;
+}
+
+}  // namespace
+
+int run_mkload(int argc, char** argv) {
+  Arguments args;
+  const int status = read_arguments(argc, argv, args);
+  if (status >= 0) return status;
+
+  install_cleanup_on_signals();
+  ConversionFiles files;
+  if (!open_input(args, files) || !open_outputs(args, files)) return fail(files.in, files.out, files.sym);
+  if (!convert_input(files, args.src, args.symbol_mode)) return fail(files.in, files.out, files.sym);
+  if (!close_files(files)) {
     access_error();
     return fail(nullptr, nullptr, nullptr);
   }
 
   bool symbols_failed = false;
-  if (symbol_mode) {
-    symbols_failed = !sort_symbol_file(sym_temp, sym_name, ".");
-    remove_tracked_file(sym_temp);
+  if (args.symbol_mode) {
+    symbols_failed = !sort_symbol_file(files.sym_temp, files.sym_name, ".");
+    remove_tracked_file(files.sym_temp);
   }
-
-  if (in_place) {
-    if (symbols_failed) {
-      // The symbols exist only in the input: keep it as it is.
-      remove_tracked_file(out_name);
-      return kExitSymbolsFailed;
-    }
-    chmod(out_name.c_str(), src_stat.st_mode & 07777);
-    if (std::rename(out_name.c_str(), target.c_str()) != 0) {
-      access_error();
-      return fail(nullptr, nullptr, nullptr);
-    }
-    untrack_file(out_name);
-  } else {
-    untrack_file(dst);
-  }
-  return symbols_failed ? kExitSymbolsFailed : kExitConverted;
+  return finish_outputs(files, symbols_failed);
 }

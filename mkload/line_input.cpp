@@ -29,7 +29,9 @@ void open_line_reader(LineReader& reader, FILE* file) {
 uint16_t read_line(LineReader& r, std::string& line) {
   line.clear();
   bool got_any = false;
-  bool text_ended = false;  // a NUL was seen or the limit reached
+  bool text_ended = false;  // a NUL was seen
+  size_t characters = 0;    // of the whole line
+  size_t trailing_cr = 0;   // carriage returns at its end so far
   for (;;) {
     if (r.pos == r.len && !refill(r)) {
       if (r.failed) return 0;
@@ -40,15 +42,17 @@ uint16_t read_line(LineReader& r, std::string& line) {
     size_t avail = r.len - r.pos;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
     size_t chunk = nl ? static_cast<size_t>(nl - start) : avail;
-    if (!text_ended) {
+    size_t crs = 0;
+    while (crs < chunk && start[chunk - 1 - crs] == '\r') ++crs;
+    trailing_cr = crs == chunk ? trailing_cr + crs : crs;
+    characters += chunk;
+    if (!text_ended && line.size() <= r.limit) {
+      // Keep up to one character past the limit plus the carriage returns
+      // that may end the line; anything longer is refused anyway.
       size_t take = chunk;
       const char* nul = static_cast<const char*>(std::memchr(start, '\0', take));
       if (nul) {
         take = static_cast<size_t>(nul - start);
-        text_ended = true;
-      }
-      if (line.size() + take >= r.limit) {
-        take = r.limit - line.size();
         text_ended = true;
       }
       line.append(start, take);
@@ -60,6 +64,12 @@ uint16_t read_line(LineReader& r, std::string& line) {
     }
   }
   if (!got_any) return 0;
+  ++r.number;
+  if (characters - trailing_cr > r.limit) {
+    r.too_long = true;
+    line.clear();
+    return 0;
+  }
   size_t end = line.size();
   while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
   line.resize(end);

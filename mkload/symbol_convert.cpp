@@ -1,5 +1,7 @@
 #include "mkload/symbol_convert.h"
 
+#include "mkload/line_input.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -24,9 +26,7 @@ std::string_view next_word(std::string_view line, size_t& pos) {
 
 }  // namespace
 
-bool is_module_line(std::string_view line) {
-  return line.size() >= 2 && line[0] == '$' && line[1] == '$' && (line.size() == 2 || is_space(line[2]));
-}
+bool is_module_line(std::string_view line) { return line.size() >= 2 && line[0] == '$' && line[1] == '$'; }
 
 bool is_local_label(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] == 'L' && label_digits_follow(name);
@@ -43,12 +43,18 @@ uint16_t convert_symbol_line(std::string_view line, std::string& out) {
     return 1;
   }
   size_t pos = 0;
+  size_t line_start = 0;  // of the output line being filled
   for (;;) {
     std::string_view name = next_word(line, pos);
     if (name.empty()) break;
     std::string_view value = next_word(line, pos);
     if (value.empty()) break;  // a lone name carries nothing the loader could enter
     if (is_local_label(name)) continue;
+    // " name value" would pass the loader's line length: a new line.
+    if (out.size() > line_start && out.size() - line_start + name.size() + value.size() + 2 > LINE_LIMIT) {
+      out += '\n';
+      line_start = out.size();
+    }
     out += ' ';
     if (is_line_label(name)) {
       out += '#';

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// "$$" followed by a blank, a tab or the end of the line.
+// A line that begins with "$$", as the loader reads module lines: the name
+// may follow at once or after blanks.
 bool is_module_line(std::string_view line);
 
 // A local label: "_L", a decimal digit or "$", further decimal digits, then the
@@ -20,5 +21,7 @@ bool is_line_label(std::string_view name);
 // module line is kept unchanged. Any other line is read as name/value pairs
 // separated by blanks or tabs: local labels are dropped, line-number labels
 // renamed, and every kept pair written as " name value". A name with no value
-// after it is dropped. Returns 1 when out is not empty.
+// after it is dropped. A pair that would make the line longer than LINE_LIMIT
+// starts a new line ("\n" in out), so that the loader reads every pair.
+// Returns 1 when out is not empty.
 uint16_t convert_symbol_line(std::string_view line, std::string& out);

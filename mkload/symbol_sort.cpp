@@ -20,8 +20,6 @@ namespace {
 
 constexpr size_t kRecordCapacity = kSortAreaBytes / sizeof(SymbolRecord);
 static_assert(kRecordCapacity >= kSortMaxNames);
-// The converted lines can be one character longer than an input line.
-constexpr size_t kSortLineLimit = 1024;
 constexpr size_t kNameFileBuffer = 64 * 1024;
 
 bool record_before(const SymbolRecord& a, const SymbolRecord& b) {
@@ -538,7 +536,6 @@ uint16_t sort_symbol_file(const std::string& temp_name, const std::string& sym_n
   }
   track_file(sym_name);
   open_line_reader(s.reader, s.input);
-  s.reader.limit = kSortLineLimit;
 
   bool ok = true;
   s.name_file = new_name_file(s);
@@ -555,7 +552,7 @@ uint16_t sort_symbol_file(const std::string& temp_name, const std::string& sym_n
     if (s.batch_symbols == 0 && s.batch_modules == 0) break;
     ok = write_batch(s);
   }
-  if (ok && s.reader.failed) {
+  if (ok && (s.reader.failed || s.reader.too_long)) {
     report("access error");
     ok = false;
   }

@@ -3,11 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
-#include <random>
 
 namespace {
 
@@ -23,20 +20,6 @@ struct TrackedFile {
 
 std::array<TrackedFile, kMaxTracked> tracked{};
 
-char random_name_char(std::mt19937_64& gen) {
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  return alphabet[gen() % (sizeof(alphabet) - 1)];
-}
-
-std::mt19937_64& name_generator() {
-  static std::mt19937_64 gen = [] {
-    std::random_device rd;
-    std::seed_seq seq{rd(), rd(), static_cast<unsigned>(getpid()), static_cast<unsigned>(time(nullptr))};
-    return std::mt19937_64(seq);
-  }();
-  return gen;
-}
-
 extern "C" void cleanup_and_reraise(int sig) {
   for (auto& t : tracked) {
     if (t.used) {
@@ -49,30 +32,6 @@ extern "C" void cleanup_and_reraise(int sig) {
 }
 
 }  // namespace
-
-int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& name) {
-  auto& gen = name_generator();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string candidate = dir.empty() || dir == "." ? std::string() : dir + "/";
-    candidate += prefix;
-    for (int i = 0; i < 6; ++i) candidate += random_name_char(gen);
-    candidate += suffix;
-    int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      name = candidate;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
-std::string directory_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 uint16_t track_file(const std::string& name) {
   if (name.size() >= kMaxPath) return 0;

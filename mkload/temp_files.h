@@ -6,18 +6,16 @@
 // user happened to leave there, is never overwritten. Each such file, and every
 // output that is still incomplete, is tracked so that it can be removed on any
 // exit path, including a terminating signal.
+//
+// The files are created with create_unique_file and placed with directory_of
+// of the host-system layer (platform/files.h), which also writes the outputs
+// through a new file that replaces the old one only when it is complete.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// Creates dir/<prefix><6 random characters><suffix>, readable and writable by
-// the owner only. Returns the open descriptor and sets name, or returns -1.
-int create_unique_file(const std::string& dir, const char* prefix, const char* suffix, std::string& name);
-
-// The directory part of a path ("." when it has none), for placing a temporary
-// file beside the file it will replace.
-std::string directory_of(const std::string& path);
+#include "platform/files.h"
 
 // Remembers a file to delete if the run is cut short. 1 on success, 0 when the
 // name is too long or too many files are tracked.

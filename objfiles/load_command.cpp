@@ -44,23 +44,34 @@ int16_t aborted() {
   return 0;
 }
 
+// A line longer than any record: the host message naming the file and the
+// line, then the target error `code`.
+int16_t report_long_line(const std::string& name, const ObjectLine& line, int16_t code) {
+  const LongLineMessage message = long_line_message(name, line.number);
+  host_message(message.place.c_str(), message.reason.c_str());
+  return report_error(code);
+}
+
 int16_t load_event_file(const std::string& name) {
   FILE* file = open_host_file(name.c_str(), "r");
   if (!file) return report_error(ERR_FILE_OPEN);
   bool go_on = put_textf("Loading Event File \"%s\"\n", name.c_str()) != 0;
   ObjectLine line;
+  LineRead read = LineRead::got_line;
   while (go_on) {
     if (!output_key_check(true)) {
       go_on = false;
       break;
     }
-    if (!read_object_line(file, line)) break;
+    read = read_object_line(file, line);
+    if (read != LineRead::got_line) break;
     if (line.text[0] == '&' && load_hooks.event_line && !load_hooks.event_line(line.c_str()))
       report_pending();
   }
   const bool read_failed = std::ferror(file) != 0;
   const bool closed = std::fclose(file) == 0;
   if (!go_on) return aborted();
+  if (read == LineRead::too_long) return report_long_line(name, line, ERR_FILE_READ);
   if (read_failed) return report_error(ERR_FILE_READ);
   if (!closed) return report_error(ERR_FILE_CLOSE);
   return 1;
@@ -84,7 +95,16 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
       user_stopped = true;
       break;
     }
-    if (!read_object_line(file, line)) {
+    const LineRead read = read_object_line(file, line);
+    if (read == LineRead::too_long) {
+      // Never skipped in silence: what came before goes to the target,
+      // then the line is named and loading stops.
+      if (!flush_record_store(store)) report_pending();
+      report_long_line(name, line, ERR_ILLEGAL_RECORD);
+      ok = false;
+      break;
+    }
+    if (read == LineRead::end_of_file) {
       at_end = true;
       break;
     }

@@ -2,24 +2,45 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-constexpr size_t OBJECT_LINE_MAX = 511;
+// The longest line read, its line end not counted. Every legal record fits
+// whole: an S-record of byte count FF (514 characters), an Intel record of
+// 255 data bytes (521), a DUMP line of 255 bytes laid out as SAVE writes
+// them (774, 783 with a segment).
+constexpr size_t OBJECT_LINE_MAX = 1024;
 
 struct ObjectLine {
   std::array<char, OBJECT_LINE_MAX + 1> text{};
   size_t length = 0;
+  uint32_t number = 0;  // of the line last read, counted from 1
   const char* c_str() const { return text.data(); }
 };
 
+enum class LineRead : uint8_t {
+  got_line,
+  end_of_file,  // or a read error: ferror() tells
+  too_long,     // more than OBJECT_LINE_MAX characters; `number` names it
+};
+
 // Reads the next line without its line end ("\n", and a "\r" before it, as
-// a text-mode read of a DOS file gives it). At most OBJECT_LINE_MAX
-// characters are kept; the rest of a longer line is skipped, so the tail of
-// an over-long line is never taken for a line of its own. A NUL byte ends
-// the line's text (the rest of the line is still consumed). Returns false
-// at the end of the file.
-bool read_object_line(FILE* file, ObjectLine& line);
+// a text-mode read of a DOS file gives it). A longer line than
+// OBJECT_LINE_MAX is consumed whole and reported, never cut: its tail is
+// not taken for a line of its own, and nothing of it is passed on. A NUL
+// byte ends the line's text (the rest of the line is still consumed and
+// counts towards its length).
+LineRead read_object_line(FILE* file, ObjectLine& line);
+
+// The host message the commands show for a line longer than
+// OBJECT_LINE_MAX, in its two parts: `Line 3 of "prog.abs"` and
+// "is longer than 1024 characters.".
+struct LongLineMessage {
+  std::string place;
+  std::string reason;
+};
+LongLineMessage long_line_message(const std::string& file_name, uint32_t number);
 
 // The object file name as the commands use it: ".abs" (or `extension`)
 // appended when the part after the last "\" or "/" holds no ".".

@@ -20,6 +20,7 @@ enum RecordKind : uint8_t {
   RECORD_END,           // end record; `has_address` tells whether it carries one
   RECORD_END_OF_INPUT,  // stored once after the last line of a file
   RECORD_BAD_CHECKSUM,  // a well-formed line whose checksum does not match
+  RECORD_ILLEGAL,       // a line of the format no record can hold (a DUMP line of over 255 bytes)
 };
 
 constexpr int RECORD_DATA_MAX = 255;

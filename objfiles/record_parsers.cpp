@@ -54,6 +54,9 @@ int motorola_address_digits(char type) {
 
 bool is_dump_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The 16-bit value of two data bytes, high byte first.
+uint16_t word_at(const uint8_t* bytes) { return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]); }
+
 }  // namespace
 
 void parse_motorola_record(const char* line, ObjectRecord& record) {
@@ -125,29 +128,38 @@ void parse_intel_record(const char* line, ObjectRecord& record, IntelSegmentStat
     case 0x00:
       record.kind = RECORD_DATA;
       record.count = count;
-      record.address = address;
       record.segmented = state.segmented;
       record.segment = state.segment;
+      record.address = state.segmented ? address : state.upper + address;
       break;
     case 0x01:
-      // After an extended segment record the 16-bit field alone is no
+      // After an addressing or start record the 16-bit field alone is no
       // start address, so the end record then carries none.
       record.kind = RECORD_END;
-      record.has_address = !state.segmented;
+      record.has_address = !state.extended;
       record.address = address;
       state = IntelSegmentState{};
       break;
     case 0x02:
+    case 0x04:
       if (count != 2) return;
-      state.segmented = true;
-      state.segment = static_cast<uint16_t>((record.data[0] << 8) | record.data[1]);
+      state.extended = true;
+      state.segmented = type == 0x02;
+      state.segment = state.segmented ? word_at(record.data.data()) : 0;
+      state.upper = state.segmented ? 0 : static_cast<uint32_t>(word_at(record.data.data())) << 16;
       break;
     case 0x03:
+      // CS and IP: the start address is CS x 16 + IP.
       if (count != 4) return;
+      state.extended = true;
       record.kind = RECORD_START;
-      record.segmented = true;
-      record.segment = static_cast<uint32_t>((record.data[0] << 8) | record.data[1]);
-      record.address = static_cast<uint32_t>((record.data[2] << 8) | record.data[3]);
+      record.address = (static_cast<uint32_t>(word_at(record.data.data())) << 4) + word_at(&record.data[2]);
+      break;
+    case 0x05:
+      if (count != 4) return;
+      state.extended = true;
+      record.kind = RECORD_START;
+      record.address = static_cast<uint32_t>(word_at(record.data.data())) << 16 | word_at(&record.data[2]);
       break;
     default: break;
   }
@@ -179,7 +191,7 @@ void parse_dump_record(const char* line, ObjectRecord& record) {
   if (!is_dump_blank(*p)) return;  // any other character inside the address
   ++p;
   uint16_t count = 0;
-  while (*p && *p != '\n' && count < RECORD_DATA_MAX) {
+  while (*p && *p != '\n') {
     const int high = hex_digit_value(p[0]);
     if (high < 0) {
       ++p;
@@ -187,6 +199,11 @@ void parse_dump_record(const char* line, ObjectRecord& record) {
     }
     const int low = hex_digit_value(p[1]);
     if (low < 0) break;  // a single digit ends the data
+    if (count == RECORD_DATA_MAX) {
+      // A byte more than a record holds: refused rather than dropped.
+      record.kind = RECORD_ILLEGAL;
+      return;
+    }
     record.data[count++] = static_cast<uint8_t>((high << 4) | low);
     p += 2;
   }

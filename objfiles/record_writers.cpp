@@ -39,12 +39,14 @@ void motorola_line(std::string& out, int type, int digits, uint32_t address, con
   out += '\n';
 }
 
+// Appends one Intel line: length, the low 16 bits of `address`, type, data
+// and the two's complement checksum.
 void intel_line(std::string& out, uint32_t type, uint32_t address, const uint8_t* data, uint16_t count) {
   char head[16];
   const uint32_t low = address & 0xFFFF;
   std::snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(count), static_cast<unsigned>(low),
                 static_cast<unsigned>(type));
-  out = head;
+  out += head;
   uint32_t sum = count + (low >> 8) + (low & 0xFF) + type;
   for (uint16_t i = 0; i < count; ++i) {
     append_byte(out, data[i]);
@@ -52,6 +54,42 @@ void intel_line(std::string& out, uint32_t type, uint32_t address, const uint8_t
   }
   append_byte(out, (0x100 - (sum & 0xFF)) & 0xFF);
   out += '\n';
+}
+
+constexpr uint32_t INTEL_DATA = 0x00;
+constexpr uint32_t INTEL_END = 0x01;
+constexpr uint32_t INTEL_LINEAR_BASE = 0x04;
+constexpr uint32_t INTEL_LINEAR_START = 0x05;
+
+// Intel data lines, with an 04 line before each part whose upper 16 bits
+// differ from the last ones written.
+void intel_data_lines(std::string& out, RecordWriter& writer, uint32_t address, const uint8_t* data,
+                      uint16_t count) {
+  while (count > 0) {
+    const uint32_t upper = address & 0xFFFF0000u;
+    if (upper != writer.upper) {
+      const uint8_t base[2] = {static_cast<uint8_t>(upper >> 24), static_cast<uint8_t>(upper >> 16)};
+      intel_line(out, INTEL_LINEAR_BASE, 0, base, 2);
+      writer.upper = upper;
+      writer.extended = true;
+    }
+    const uint32_t room = 0x10000u - (address & 0xFFFF);
+    const uint16_t part = static_cast<uint16_t>(count < room ? count : room);
+    intel_line(out, INTEL_DATA, address, data, part);
+    address += part;
+    data += part;
+    count = static_cast<uint16_t>(count - part);
+  }
+}
+
+void intel_end_lines(std::string& out, const RecordWriter& writer) {
+  if (writer.extended || writer.entry > 0xFFFF) {
+    const uint32_t e = writer.entry;
+    const uint8_t start[4] = {static_cast<uint8_t>(e >> 24), static_cast<uint8_t>(e >> 16),
+                              static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e)};
+    intel_line(out, INTEL_LINEAR_START, 0, start, 4);
+  }
+  intel_line(out, INTEL_END, writer.entry, nullptr, 0);
 }
 
 void dump_line(std::string& out, uint8_t width_code, uint32_t address, const uint8_t* data, uint16_t count) {
@@ -89,7 +127,7 @@ bool format_record_line(RecordWriter& writer, const ObjectRecord& record, std::s
       return true;
     case RECORD_DATA:
       if (writer.format == FORMAT_INTEL) {
-        intel_line(line, 0x00, record.address, record.data.data(), count);
+        intel_data_lines(line, writer, record.address, record.data.data(), count);
       } else if (writer.format == FORMAT_DUMP) {
         dump_line(line, writer.width_code, record.address, record.data.data(), count);
       } else {
@@ -101,7 +139,7 @@ bool format_record_line(RecordWriter& writer, const ObjectRecord& record, std::s
     case RECORD_END:
       if (record.has_address) writer.entry = record.address;
       if (writer.format == FORMAT_INTEL) {
-        intel_line(line, 0x01, writer.entry, nullptr, 0);
+        intel_end_lines(line, writer);
         return true;
       }
       if (writer.format == FORMAT_MOTOROLA) {

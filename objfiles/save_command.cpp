@@ -114,20 +114,27 @@ int16_t save_command(int16_t count, char** words) {
   if (!read_range(arg, args, range)) return 0;
   const std::string name = object_file_name(arg[0], ".abs");
 
-  FILE* file = open_host_file(name.c_str(), "w");
+  // A new file beside the old one takes its name only once it is written
+  // and closed, so a failed write never destroys the file it would replace.
+  FileReplacement replacement;
+  FILE* file = open_replacement(host_path(name.c_str()).c_str(), "w", replacement);
   if (!file) return report_error(ERR_FILE_OPEN);
   // ESC while the first message shows stops the command there, as it would
   // at the first check after a step.
   const SaveResult result = put_textf("Saving Memory to Object File \"%s\"\n", name.c_str())
                                 ? write_object(file, name, options.format, range)
                                 : SaveResult::aborted;
-  // The partly written file of a failed SAVE stays on disk.
-  const bool closed = std::fclose(file) == 0;
+  if (result == SaveResult::write_failed) {
+    discard_replacement(replacement);
+    return report_error(ERR_FILE_WRITE);
+  }
+  // After a read failure or an abort the partly written file stays on disk,
+  // holding what was read.
+  const bool closed = commit_replacement(replacement) != 0;
   switch (result) {
-    case SaveResult::write_failed: return report_error(ERR_FILE_WRITE);
     case SaveResult::read_failed: return report_error(0);
     case SaveResult::aborted: put_text("Aborted Saving\n"); return 0;
-    case SaveResult::done: break;
+    default: break;
   }
   if (!closed) return report_error(ERR_FILE_CLOSE);
   put_text("Completed Saving\n");

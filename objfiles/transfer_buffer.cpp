@@ -50,6 +50,7 @@ int16_t store_record(RecordStore& store, const ObjectRecord& record) {
   TransferBuffer& b = *store.buffer;
   switch (record.kind) {
     case RECORD_BAD_CHECKSUM: return fail_after_flush(store, ERR_CHECKSUM);
+    case RECORD_ILLEGAL: return fail_after_flush(store, ERR_ILLEGAL_RECORD);
     case RECORD_IGNORED:
     case RECORD_HEADER: return 1;
     case RECORD_END_OF_INPUT: return flush_record_store(store);

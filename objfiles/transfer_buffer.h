@@ -43,6 +43,7 @@ int16_t flush_record_store(RecordStore& store);
 
 // Stores one parsed line:
 //   bad checksum      flush, then error -33
+//   illegal           flush, then error -37
 //   ignored, header   nothing
 //   data              error -38 above FFFFFFH, -37 when segmented (each
 //                     after a flush); a flush when it does not continue the

@@ -60,13 +60,27 @@ int16_t verify_command(int16_t count, char** words) {
   bool ok = put_text(" Address   File Memory\n") != 0;
   target.stopped = !ok;
   bool handled = false;
-  while (ok && read_object_line(file, line)) {
+  bool too_long = false;
+  while (ok) {
+    const LineRead read = read_object_line(file, line);
+    if (read == LineRead::end_of_file) break;
+    if (read == LineRead::too_long) {
+      // The blocks before it are compared, then the line is named.
+      too_long = true;
+      ok = flush_record_store(store) != 0;
+      break;
+    }
     if (!starts_record(options.format, line.c_str())) continue;
     handled = true;
     parse_record(options.format, line.c_str(), record, segments);
     ok = store_record(store, record) != 0;
   }
-  if (ok && std::ferror(file)) {
+  if (ok && too_long) {
+    const LongLineMessage message = long_line_message(name, line.number);
+    host_message(message.place.c_str(), message.reason.c_str());
+    format_error(ERR_ILLEGAL_RECORD);
+    ok = false;
+  } else if (ok && std::ferror(file)) {
     format_error(ERR_FILE_READ);
     ok = false;
   } else if (ok) {

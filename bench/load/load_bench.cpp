@@ -120,7 +120,7 @@ void BM_ParseAndGatherOnly(benchmark::State& state) {
     IntelSegmentState segments;
     ObjectLine line;
     ObjectRecord record;
-    while (read_object_line(f, line)) {
+    while (read_object_line(f, line) == LineRead::got_line) {
       parse_record(FORMAT_MOTOROLA, line.c_str(), record, segments);
       store_record(store, record);
     }

@@ -202,6 +202,10 @@ TEST(Assembler, Errors) {
       {"ADDQ #9,D0", 0, "ASM : Value error."},
       {"ADDQ #0,D0", 0, "ASM : Value error."},
       {"BRA *+2+32768", 0, "ASM : Address error."},
+      // The short form cannot hold a zero displacement (0 selects the long form).
+      {"BRA.S *+2", 0, "ASM : Address error."},
+      {"BSR.S *+2", 0, "ASM : Address error."},
+      {"BEQ.S *+2", 0, "ASM : Address error."},
       {"MOVEC VBR,D0", 0, "ASM : Unknown opecode."},
       {"RTD #4", 0, "ASM : Unknown opecode."},
       {"FOO D0", 0, "ASM : Unknown opecode."},

@@ -41,17 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   LineReader reader;
   open_line_reader(reader, f);
-  reader.limit = kMaxRecordLine;
   PendingRecord pending;
   std::string line, out, converted;
   std::set<std::string> inputs;
   while (read_line(reader, line)) {
-    if (line.size() > kMaxRecordLine) std::abort();
+    if (line.size() > LINE_LIMIT) std::abort();
     if (is_srecord_line(line)) {
       inputs.insert(line);
       join_srecord(pending, line, out);
-    } else if (convert_symbol_line(line.substr(0, kMaxInputLine), converted)) {
-      if (converted.size() > kMaxInputLine + 1 || converted.find('\n') != std::string::npos) std::abort();
+    } else if (convert_symbol_line(line, converted)) {
+      // Every converted line fits the loader's line length, or is a single
+      // pair one character longer (the blank before the name), which the
+      // converter refuses.
+      size_t start = 0;
+      for (size_t end = converted.find('\n');; end = converted.find('\n', start)) {
+        const size_t length = (end == std::string::npos ? converted.size() : end) - start;
+        if (length > LINE_LIMIT + 1) std::abort();
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
     }
   }
   flush_pending(pending, out);

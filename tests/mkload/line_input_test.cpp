@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<std::string> read_all(const std::string& text, size_t limit = kMaxInputLine) {
+std::vector<std::string> read_all(const std::string& text, size_t limit = LINE_LIMIT) {
   FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
   LineReader r;
   open_line_reader(r, f);
@@ -30,13 +30,31 @@ TEST(LineInput, TextStopsAtNulByte) {
   EXPECT_EQ(read_all(text), (std::vector<std::string>{"ab", "next"}));
 }
 
-TEST(LineInput, OverlongLineIsCutAndItsRestDropped) {
-  std::string longline(5000, 'x');
-  std::string text = longline + "\nS9030000FC\n";
-  auto lines = read_all(text);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], std::string(kMaxInputLine, 'x'));
-  EXPECT_EQ(lines[1], "S9030000FC");
+TEST(LineInput, LinesUpToTheLimitAreReadWhole) {
+  // The longest S-record (514), Intel record (521) and the limit itself,
+  // with either line end.
+  for (size_t length : {514u, 521u, static_cast<unsigned>(LINE_LIMIT)}) {
+    const std::string text(length, 'x');
+    EXPECT_EQ(read_all(text + "\nS9030000FC\n"), (std::vector<std::string>{text, "S9030000FC"})) << length;
+    EXPECT_EQ(read_all(text + "\r\n"), std::vector<std::string>{text}) << length;
+  }
+}
+
+TEST(LineInput, ALongerLineStopsTheReadingWithItsNumber) {
+  const std::string text = "S1\n\n" + std::string(LINE_LIMIT + 1, 'x') + "\nS9030000FC\n";
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  LineReader r;
+  open_line_reader(r, f);
+  std::string line;
+  EXPECT_EQ(read_line(r, line), 1);
+  EXPECT_EQ(read_line(r, line), 1);
+  EXPECT_EQ(r.number, 2u);
+  EXPECT_FALSE(r.too_long);
+  EXPECT_EQ(read_line(r, line), 0);
+  EXPECT_TRUE(r.too_long);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.number, 3u);
+  std::fclose(f);
 }
 
 TEST(LineInput, LinesSpanningTheReadBufferAreWhole) {

@@ -1,6 +1,7 @@
 // End-to-end runs of the mkload program: command line, messages, exit status,
 // and what happens to the files on success and on every kind of failure.
 #include "mkload/converter.h"
+#include "platform/files.h"
 #include "tests/mkload/mkload_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,22 @@ TEST(MkloadCommandLine, UsageAndOptionErrors) {
     // Nothing is converted and nothing left behind.
     EXPECT_EQ(read_text(dir.at("p.abs")), sample_input()) << what;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"})) << what;
+  }
+}
+
+TEST(MkloadCommandLine, HelpPrintsTheUsageAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-s", "p.abs", "--help"}}) {
+    ScratchDir dir;
+    write_text_file(dir.at("p.abs"), sample_input());
+    ProgramRun run = run_program(dir.path, args);
+    EXPECT_EQ(run.status, 0) << args.size();
+    EXPECT_EQ(run.err, "") << args.size();
+    EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("-s"), std::string::npos) << run.out;
+    // Help converts nothing.
+    EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
   }
 }
 
@@ -132,6 +150,23 @@ TEST(MkloadSymbols, SeparateSymbolFileSortedByValue) {
   }
 }
 
+// "$$MAIN" is a module line to the loader as well as "$$ MAIN": the sorted
+// symbol file keeps each symbol in its module.
+TEST(MkloadSymbols, ModuleLinesWithoutABlankKeepTheirSymbols) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), make_srecord('1', 0x1000, byte_run(0, 16)) +
+                                       "\n$$MAIN\n main $001000\n$$UTIL\n copy $000800\nS9031000EC\n");
+  ProgramRun run = run_program(dir.path, {"-s", "p.abs", "out.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_text(dir.at("out.sym")), "$$UTIL\n copy $00000800\n$$MAIN\n main $00001000\n");
+  // Without -s the module lines stay among the records.
+  run = run_program(dir.path, {"p.abs", "out2.abs"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(read_text(dir.at("out2.abs")), "$$MAIN\n main $001000\n$$UTIL\n copy $000800\n" +
+                                               make_srecord('1', 0x1000, byte_run(0, 16)) + "\nS9031000EC\n");
+}
+
 TEST(MkloadSymbols, InPlaceWithSymbolsAndNamesWithoutExtension) {
   struct Case {
     std::string src;
@@ -202,6 +237,95 @@ TEST(MkloadFailures, WriteErrorLeavesNoPartialFiles) {
   ProgramRun full = run_program(dir.path, {"p.abs", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.err, "File access error\n");
+}
+
+// A destination that already exists is replaced only by a complete output:
+// the conversion goes into a new file beside it, renamed over it at the end.
+TEST(MkloadFailures, AFailedWriteKeepsAnExistingDestination) {
+  ScratchDir dir;
+  std::string input;
+  for (int i = 0; i < 4000; ++i) input += make_srecord('2', 0x10000 + 0x20 * i, byte_run(1, 16)) + "\n";
+  write_text_file(dir.at("p.abs"), input);
+  write_text_file(dir.at("out.abs"), "old output\n");
+  ChildLimits small_files;
+  small_files.file_size = 64 * 1024;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"p.abs", "out.abs"}, std::vector<std::string>{"-s", "p.abs", "out.abs"}}) {
+    ProgramRun run = run_program(dir.path, args, small_files);
+    EXPECT_EQ(run.status, 1) << args.size();
+    EXPECT_EQ(run.err, "File access error\n");
+    EXPECT_EQ(read_text(dir.at("out.abs")), "old output\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
+  }
+}
+
+// The failures root cannot meet through permission bits, injected through
+// the file layer's seam, with the converter run in this process.
+struct InProcessRun {
+  int status = -1;
+  std::string err;
+};
+
+InProcessRun run_in_process(std::vector<std::string> args) {
+  args.insert(args.begin(), "mkload");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  InProcessRun result;
+  result.status = run_mkload(static_cast<int>(argv.size()), argv.data());
+  result.err = testing::internal::GetCapturedStderr();
+  return result;
+}
+
+TEST(MkloadFailures, SeamFailuresKeepTheDestinationAndTheSource) {
+  ScratchDir dir;
+  write_text_file(dir.at("p.abs"), sample_input());
+  write_text_file(dir.at("out.abs"), "old output\n");
+  struct Case {
+    const char* what;
+    FileHooks hooks;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  FileHooks no_new_files;
+  no_new_files.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  FileHooks no_rename;
+  no_rename.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  const Case cases[] = {
+      {"a directory that takes no new file",
+       no_new_files,
+       {dir.at("p.abs"), dir.at("out.abs")},
+       "cannot open file : " + dir.at("out.abs") + "\n"},
+      {"in place", no_new_files, {dir.at("p.abs")}, "cannot open file : tempfile.tmp\n"},
+      {"a failed rename", no_rename, {dir.at("p.abs"), dir.at("out.abs")}, "File access error\n"},
+      {"a failed rename in place", no_rename, {dir.at("p.abs")}, "File access error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file_hooks = c.hooks;
+    const InProcessRun run = run_in_process(c.args);
+    file_hooks = FileHooks{};
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(read_text(dir.at("out.abs")), "old output\n");
+    EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
+  }
+  // Without a failure the destination is replaced, keeping its mode.
+  ASSERT_EQ(chmod(dir.at("out.abs").c_str(), 0640), 0);
+  const InProcessRun run = run_in_process({dir.at("p.abs"), dir.at("out.abs")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(read_text(dir.at("out.abs")).find(kJoined), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(dir.at("out.abs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
 }
 
 TEST(MkloadFailures, FailedSortKeepsTheInputWithItsSymbols) {
@@ -280,7 +404,6 @@ TEST(MkloadBadInput, BinaryGarbageNeitherCrashesNorOverrunsLines) {
     }
     garbage += c;
   }
-  garbage += "\n" + std::string(3000, 'S') + "\n";
   for (const char* option : {"-s", "-n"}) {
     ScratchDir dir;
     write_text_file(dir.at("g.abs"), garbage);
@@ -288,11 +411,50 @@ TEST(MkloadBadInput, BinaryGarbageNeitherCrashesNorOverrunsLines) {
     if (option[1] == 's') args.insert(args.begin(), option);
     ProgramRun run = run_program(dir.path, args);
     EXPECT_EQ(run.status, 0) << run.err;
-    // Converted symbol lines fit the loader's 511 characters; record
-    // lines passed through keep at most the 514 a record can have.
-    for (const std::string& line : split_lines(read_text(dir.at("out.abs"))))
-      ASSERT_LE(line.size(), line[0] == 'S' || line[0] == ':' ? 514u : 511u) << line;
+    // Every line written fits the loader's 1024 characters.
+    for (const std::string& line : split_lines(read_text(dir.at("out.abs")))) ASSERT_LE(line.size(), 1024u);
     EXPECT_EQ(read_text(dir.at("g.abs")), garbage);
+  }
+  // A line longer than any record in the garbage stops the conversion.
+  ScratchDir dir;
+  const std::string with_long_line = garbage + "\n" + std::string(3000, 'S') + "\n";
+  write_text_file(dir.at("g.abs"), with_long_line);
+  ProgramRun run = run_program(dir.path, {"g.abs"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("line too long : g.abs, line ", 0), 0u) << run.err;
+  EXPECT_EQ(read_text(dir.at("g.abs")), with_long_line);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"g.abs"}));
+}
+
+// A line longer than the loader reads is reported with its number and ends
+// the run: nothing is converted, the input stays, nothing is left behind.
+TEST(MkloadBadInput, ALineLongerThanAnyRecordStopsTheConversion) {
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"record", "S1" + std::string(1023, '0')},
+      {"symbol line", " name" + std::string(1019, ' ') + "1"},
+      {"record with CR LF", "S1" + std::string(1023, '0') + "\r"},
+      // One pair of 1024 characters: with the blank the loader needs before
+      // the name it would be 1025 long.
+      {"converted symbol line", std::string(1020, 'n') + " $12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"p.abs"}, std::vector<std::string>{"-s", "p.abs"},
+          std::vector<std::string>{"p.abs", "out.abs"}}) {
+      ScratchDir dir;
+      const std::string input = sample_input() + c.line + "\n" + "S9031000EC\n";
+      write_text_file(dir.at("p.abs"), input);
+      ProgramRun run = run_program(dir.path, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "line too long : p.abs, line 9\n");
+      EXPECT_EQ(read_text(dir.at("p.abs")), input);
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
+    }
   }
 }
 
@@ -321,13 +483,30 @@ TEST(MkloadBadInput, LongestRecordsAndIntelLinesAreNotLost) {
   ASSERT_EQ(s3.size(), 514u);
   ASSERT_EQ(s1.size(), 514u);
   std::string intel = ":0400000001020304F2\n:00000001FF";
-  write_text_file(dir.at("p.abs"), s3 + "\n" + intel + "\n" + s1 + "\n" + std::string(600, 'x') + " $1\n");
+  // An Intel record of 255 data bytes is 521 characters long.
+  std::string intel255 = ":FF000000";
+  uint32_t sum = 0xFF;
+  for (int i = 0; i < 255; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", i);
+    intel255 += pair;
+    sum += static_cast<uint32_t>(i);
+  }
+  char checksum[3];
+  std::snprintf(checksum, sizeof checksum, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  intel255 += checksum;
+  ASSERT_EQ(intel255.size(), 521u);
+  // A symbol line of 600 characters is read whole too.
+  const std::string long_name(600, 'x');
+  write_text_file(dir.at("p.abs"),
+                  s3 + "\n" + intel + "\n" + intel255 + "\n" + s1 + "\n" + long_name + " $1\n");
   ProgramRun run = run_program(dir.path, {"p.abs"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 0) << run.err;
   // The ten bytes past the first 240 stay pending across the Intel lines.
   EXPECT_EQ(read_text(dir.at("p.abs")), make_srecord('2', 0x20000, byte_run(0, 240)) + "\n" + intel + "\n" +
-                                            make_srecord('2', 0x200F0, byte_run(240, 10)) + "\n" +
-                                            make_srecord('1', 0x3000, byte_run(7, 240)) + "\n" +
+                                            intel255 + "\n" + make_srecord('2', 0x200F0, byte_run(240, 10)) +
+                                            "\n" + make_srecord('1', 0x3000, byte_run(7, 240)) + "\n " +
+                                            long_name + " $1\n" +
                                             make_srecord('1', 0x30F0, byte_run(247, 12)) + "\n");
 }
 

@@ -104,12 +104,12 @@ TEST(SymbolSort, ManyBatchesLongLinesAndManyModules) {
   };
   // Lines of many pairs cross the batch limit in mid-line; a module per
   // symbol passes the 500 module names a batch can hold.
-  // (Converted lines are at most 511 characters: 37 pairs fit.)
+  // (The converter's lines are at most 1024 characters: 37 pairs fit.)
   for (Shape shape : {Shape{3000, 30, 700}, Shape{1500, 1, 1}, Shape{10000, 37, 2500}}) {
     ScratchDir dir;
     std::string input, expected;
     make_case(shape.n, shape.pairs_per_line, shape.module_every, input, expected);
-    for (const std::string& line : split_lines(input)) ASSERT_LE(line.size(), 511u);
+    for (const std::string& line : split_lines(input)) ASSERT_LE(line.size(), 1024u);
     EXPECT_TRUE(split_lines(sort_text(dir, input)) == split_lines(expected))
         << shape.n << " " << shape.pairs_per_line;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.sym"}));

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IntelSegmentState segments;
     ObjectLine line;
     ObjectRecord record;
-    while (read_object_line(file, line)) {
+    while (read_object_line(file, line) == LineRead::got_line) {
       const char* text = line.c_str();
       if (std::strlen(text) > OBJECT_LINE_MAX) __builtin_trap();
       if (text[0] == ' ' || text[0] == '\t') {

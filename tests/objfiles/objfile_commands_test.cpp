@@ -1,101 +1,8 @@
 // LOAD, SAVE and VERIFY on the simulated board, with the screen captured
 // and the files in a scratch directory.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "objfiles/objfile_commands.h"
-#include "platform/keyboard.h"
-#include "platform/port_backend.h"
-#include "platform/terminal.h"
-#include "shell/console.h"
-#include "shell/errors.h"
-#include "shell/startup.h"
-#include "shell/tokenizer.h"
-#include "symbols/symbols.h"
-#include "target/board.h"
-#include "target/memory_map.h"
-#include "target/startup.h"
-#include "target/target_access.h"
+#include "tests/objfiles/objfile_commands_fixture.h"
 
 namespace {
-
-class ObjfileCommandsTest : public ::testing::Test {
- protected:
-  std::string screen;
-  std::string dir;
-  char previous_dir[4096] = {};
-
-  void SetUp() override {
-    PortBackendConfig config;
-    std::string message;
-    ASSERT_TRUE(start_port_backend(config, message)) << message;
-    ASSERT_EQ(initialise_board_and_units(), 1);
-    reset_shell_state();
-    console_reset();
-    clear_symbol_table();
-    force_setting = false;
-    terminal_capture_output(&screen);
-    char templ[] = "/tmp/kevobjXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
-    ASSERT_NE(getcwd(previous_dir, sizeof previous_dir), nullptr);
-    ASSERT_EQ(chdir(templ), 0);
-  }
-  void TearDown() override {
-    terminal_capture_output(nullptr);
-    ASSERT_EQ(chdir(previous_dir), 0);
-    clear_symbol_table();
-    std::string command = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  std::string path(const std::string& name) const { return dir + "/" + name; }
-  void write_file(const std::string& name, const std::string& content) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out << content;
-  }
-  std::string read_file(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  // Runs a command line in the scratch directory. Returns what it showed;
-  // `result` gets its status.
-  std::string run(int16_t (*handler)(int16_t, char**), const std::string& line, int16_t* result = nullptr) {
-    CommandWords words;
-    split_command_words(line.c_str(), words);
-    const int16_t status = handler(words.count, words.words.data());
-    if (result) *result = status;
-    flush_output(1);
-    std::string shown;
-    shown.swap(screen);
-    return shown;
-  }
-  std::vector<uint8_t> memory(uint32_t address, uint32_t count) {
-    std::vector<uint8_t> bytes(count);
-    EXPECT_EQ(read_memory(SPACE_SP, address, count, 1, bytes.data(), false), count);
-    return bytes;
-  }
-  void fill(uint32_t address, const std::vector<uint8_t>& bytes) {
-    ASSERT_EQ(write_memory(SPACE_SP, address, bytes.size(), 1, bytes.data(), true, false), bytes.size());
-  }
-  uint32_t pc() {
-    uint32_t value = 0;
-    EXPECT_TRUE(read_register(REG_PC, value));
-    return value;
-  }
-};
-
-using Bytes = std::vector<uint8_t>;
 
 TEST_F(ObjfileCommandsTest, LoadSetsMemoryAndTheProgramCounter) {
   write_file("prog.abs",
@@ -149,6 +56,70 @@ TEST_F(ObjfileCommandsTest, IntelFilesAndTheirSegmentRecords) {
   // The stopped file left its segment behind; the next file is not spoiled.
   EXPECT_EQ(run(load_command, "LOAD /INTEL a.hex"),
             "Loading Object File \"a.hex\"\nCompleted Loading. Start Address: SP:000000\n");
+}
+
+// An S3 record with byte count FF is 514 characters long.
+TEST_F(ObjfileCommandsTest, TheLongestRecordsLoadWhole) {
+  std::string s3 = "S3FF00020000";
+  uint32_t sum = 0xFF + 0x02;
+  Bytes bytes;
+  for (int i = 0; i < 250; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", (i * 5) & 0xFF);
+    s3 += pair;
+    sum += static_cast<uint32_t>((i * 5) & 0xFF);
+    bytes.push_back(static_cast<uint8_t>(i * 5));
+  }
+  char checksum[3];
+  std::snprintf(checksum, sizeof checksum, "%02X", ~sum & 0xFF);
+  s3 += checksum;
+  ASSERT_EQ(s3.size(), 514u);
+  write_file("long.abs", s3 + "\r\n");
+  EXPECT_EQ(run(load_command, "LOAD long"), "Loading Object File \"long.abs\"\nCompleted Loading\n");
+  EXPECT_EQ(memory(0x20000, 250), bytes);
+  EXPECT_EQ(run(verify_command, "VERIFY long"), " Address   File Memory\n");
+}
+
+// A line longer than any record is named with its line number and stops
+// LOAD and VERIFY: its data is never lost in silence.
+TEST_F(ObjfileCommandsTest, ALineLongerThanAnyRecordStopsTheLoad) {
+  const std::string too_long = "KEV : Line 2 of \"long.abs\" is longer than 1024 characters.\n";
+  const struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"record", "S1" + std::string(1023, '0')},
+      {"symbol line", " name" + std::string(1019, ' ') + "1"},
+      {"record with CR LF", "S1" + std::string(1023, '0') + "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill(0x1000, Bytes(10, 0));
+    write_file("long.abs", "S1071000112233443E\n" + c.line + "\nS105100899AA9F\n");
+    int16_t ok = 1;
+    EXPECT_EQ(run(load_command, "LOAD long", &ok),
+              "Loading Object File \"long.abs\"\n" + too_long + "EMU : Illegal record in object file.\n");
+    EXPECT_EQ(ok, 0);
+    // What came before is in memory, what follows is not.
+    EXPECT_EQ(memory(0x1000, 10), (Bytes{0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(run(verify_command, "VERIFY long", &ok),
+              " Address   File Memory\n" + too_long + "EMU : Illegal record in object file.\n");
+    EXPECT_EQ(ok, 0);
+  }
+  // A line of the event file likewise.
+  write_file("ev.evt", "&1 E1 1000\n" + std::string(1025, '&') + "\n");
+  int16_t ok = 1;
+  EXPECT_EQ(run(load_command, "LOAD \"\" ev", &ok),
+            "Loading Event File \"ev.evt\"\nKEV : Line 2 of \"ev.evt\" is longer than 1024 characters.\n"
+            "EMU : Unable to read to file - Check file number,mode,ect.\n");
+  EXPECT_EQ(ok, 0);
+  // A DUMP line of more bytes than a record holds.
+  std::string dump = "1000";
+  for (int i = 0; i < 256; ++i) dump += " 01";
+  write_file("d.txt", dump + "\n");
+  EXPECT_EQ(run(load_command, "LOAD /D d.txt", &ok),
+            "Loading Object File \"d.txt\"\nEMU : Illegal record in object file.\n");
+  EXPECT_EQ(memory(0x1000, 1), Bytes{0x11});
 }
 
 TEST_F(ObjfileCommandsTest, DumpFormatAndTheLastQualifierWins) {
@@ -264,7 +235,164 @@ TEST_F(ObjfileCommandsTest, SaveWritesTheRecordFormats) {
 
   fill(0x31000, Bytes{0xAB, 0xCD});
   run(save_command, "SAVE /I i 31000 31001 31000");
-  EXPECT_EQ(read_file("i.abs"), ":02100000ABCD76\n:00100001EF\n");
+  EXPECT_EQ(read_file("i.abs"), ":020000040003F7\n:02100000ABCD76\n:0400000500031000E4\n:00100001EF\n");
+}
+
+// Intel files above 64 KB: the extended linear address records place the
+// data, and what SAVE writes loads back to the same addresses.
+TEST_F(ObjfileCommandsTest, IntelRecordsAbove64KLoadWhereTheyBelong) {
+  fill(0x0FFF0, Bytes(16, 0xEE));
+  fill(0x00000, Bytes(16, 0xEE));
+  write_file("linear.hex",
+             ":020000040002F8\n"
+             ":08FFF80011223344556677889D\n"
+             ":020000040003F7\n"
+             ":0400000099AABBCC32\n"
+             ":0400000500020400F1\n"
+             ":00000001FF\n");
+  EXPECT_EQ(run(load_command, "LOAD /I linear.hex"),
+            "Loading Object File \"linear.hex\"\nCompleted Loading. Start Address: SP:020400\n");
+  EXPECT_EQ(memory(0x2FFF8, 12),
+            (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(pc(), 0x20400u);
+  // Nothing landed at the addresses modulo 64 KB.
+  EXPECT_EQ(memory(0x0FFF0, 16), Bytes(16, 0xEE));
+  EXPECT_EQ(memory(0x00000, 16), Bytes(16, 0xEE));
+  EXPECT_EQ(run(verify_command, "VERIFY /I linear.hex"), " Address   File Memory\n");
+  fill(0x30001, Bytes{0});
+  EXPECT_EQ(run(verify_command, "VERIFY /I linear.hex"), " Address   File Memory\nSP:030001   AA    00\n");
+  fill(0x30001, Bytes{0xAA});
+
+  // 03: the start address is CS x 16 + IP.
+  write_file("segstart.hex", ":0400000312340010A3\n:00000001FF\n");
+  EXPECT_EQ(run(load_command, "LOAD /I segstart.hex"),
+            "Loading Object File \"segstart.hex\"\nCompleted Loading. Start Address: SP:012350\n");
+
+  // SAVE across a 64 KB boundary, then LOAD it back over cleared memory.
+  run(save_command, "SAVE /I back 2FFF8 30003 20400");
+  EXPECT_EQ(read_file("back.abs"),
+            ":020000040002F8\n:08FFF80011223344556677889D\n:020000040003F7\n:0400000099AABBCC32\n"
+            ":0400000500020400F1\n:00040001FB\n");
+  fill(0x2FFF8, Bytes(12, 0));
+  EXPECT_EQ(run(load_command, "LOAD /I back"),
+            "Loading Object File \"back.abs\"\nCompleted Loading. Start Address: SP:020400\n");
+  EXPECT_EQ(memory(0x2FFF8, 12),
+            (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(run(verify_command, "VERIFY /I back"), " Address   File Memory\n");
+}
+
+// A SAVE that cannot be written never destroys the file it would replace:
+// it writes a new file beside it and renames that over the old one only
+// after everything was written and closed.
+class SaveFailureTest : public ObjfileCommandsTest {
+ protected:
+  const std::string old_content = "S00600004844521B\nS9030000FC\n";
+  void SetUp() override {
+    ObjfileCommandsTest::SetUp();
+    fill(0x1000, Bytes(0x100, 0x5A));
+    write_file("prog.abs", old_content);
+  }
+  void TearDown() override {
+    file_hooks = FileHooks{};
+    ObjfileCommandsTest::TearDown();
+  }
+  // The names in the scratch directory.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr)
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void expect_old_file_kept(const std::string& line, const std::string& shown) {
+    SCOPED_TRACE(line);
+    int16_t ok = 1;
+    EXPECT_EQ(run(save_command, line, &ok), shown);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(read_file("prog.abs"), old_content);
+    EXPECT_EQ(entries(), std::vector<std::string>{"prog.abs"});  // no temporary file left
+  }
+};
+
+TEST_F(SaveFailureTest, AFullDiskKeepsTheOldFile) {
+  // Files may not grow past 4 KB, as on a full disk (SIGXFSZ ignored, so the
+  // write fails with an error instead).
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int16_t ok = 1;
+  const std::string shown = run(save_command, "SAVE prog 0 0FFFF", &ok);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(shown,
+            "Saving Memory to Object File \"prog.abs\"\n"
+            "EMU : Unable to write to file - Check file number,mode,etc.\n");
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(read_file("prog.abs"), old_content);
+  EXPECT_EQ(entries(), std::vector<std::string>{"prog.abs"});
+}
+
+TEST_F(SaveFailureTest, ADirectoryThatTakesNoNewFileKeepsTheOldFile) {
+  // Root ignores permission bits, so the directory's refusal comes through
+  // the file layer's seam.
+  file_hooks.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  expect_old_file_kept("SAVE prog 1000 10FF", "EMU : Unable to open file - Check file name,mode,etc.\n");
+}
+
+TEST_F(SaveFailureTest, AFailedRenameKeepsTheOldFile) {
+  file_hooks.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  expect_old_file_kept("SAVE prog 1000 10FF",
+                       "Saving Memory to Object File \"prog.abs\"\n"
+                       "EMU : Unable to close file - Check file number.\n");
+}
+
+TEST_F(SaveFailureTest, TheNewFileReplacesTheOldOneWithItsMode) {
+  ASSERT_EQ(chmod(path("prog.abs").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("prog.abs", path("link.abs").c_str()), 0);
+  int16_t ok = 0;
+  EXPECT_EQ(run(save_command, "SAVE link 1000 100F", &ok),
+            "Saving Memory to Object File \"link.abs\"\nCompleted Saving\n");
+  EXPECT_EQ(ok, 1);
+  // The file the link points to is replaced; the link stays a link.
+  EXPECT_NE(read_file("prog.abs").find("S11310005A5A"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(lstat(path("link.abs").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path("prog.abs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.abs", "prog.abs"}));
+}
+
+TEST_F(SaveFailureTest, ADeviceIsWrittenDirectly) {
+  // /dev/full: every write fails, and there is nothing to rename. (The
+  // names get ".abs", so the devices are reached through links.)
+  ASSERT_EQ(symlink("/dev/full", path("full.abs").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", path("null.abs").c_str()), 0);
+  int16_t ok = 1;
+  EXPECT_EQ(run(save_command, "SAVE full 1000 10FF", &ok),
+            "Saving Memory to Object File \"full.abs\"\n"
+            "EMU : Unable to write to file - Check file number,mode,etc.\n");
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(run(save_command, "SAVE null 1000 10FF", &ok),
+            "Saving Memory to Object File \"null.abs\"\nCompleted Saving\n");
+  EXPECT_EQ(ok, 1);
+  for (const char* device : {"/dev/full", "/dev/null"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(device, &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"full.abs", "null.abs", "prog.abs"}));
 }
 
 TEST_F(ObjfileCommandsTest, SaveWidensTheAddressesAcross10000H) {

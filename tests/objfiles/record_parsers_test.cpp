@@ -142,16 +142,105 @@ TEST(IntelRecords, EveryTypeAndTheSegmentState) {
   parse_intel_record(":030100001020309C", r, state);
   EXPECT_FALSE(r.segmented);
 
-  // 03: a segmented start address.
-  parse_intel_record(":0400000312340010A3", r, state);
-  EXPECT_EQ(r.kind, RECORD_START);
-  EXPECT_TRUE(r.segmented);
-  EXPECT_EQ(r.address, 0x10u);
-
   // Other types are ignored and leave the state alone.
-  parse_intel_record(":020000040001F9", r, state);
+  parse_intel_record(":020000060001F7", r, state);
   EXPECT_EQ(r.kind, RECORD_IGNORED);
   EXPECT_FALSE(state.segmented);
+  parse_intel_record(":030100001020309C", r, state);
+  EXPECT_EQ(r.address, 0x100u);
+}
+
+// An Intel line of `type` at the 16-bit `address` with its checksum.
+std::string intel_line(uint32_t type, uint32_t address, const std::vector<uint8_t>& data) {
+  char head[16];
+  snprintf(head, sizeof head, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address, type);
+  std::string line = head;
+  uint32_t sum = static_cast<uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+  for (uint8_t b : data) {
+    snprintf(head, sizeof head, "%02X", b);
+    line += head;
+    sum += b;
+  }
+  snprintf(head, sizeof head, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  return line + head;
+}
+
+struct IntelCase {
+  std::string line;
+  RecordKind kind;
+  uint32_t address;  // data and start records
+  bool has_address;  // end records
+};
+
+// Each table is one file, read in order with one segment state.
+void expect_intel_file(const std::vector<IntelCase>& file) {
+  IntelSegmentState state;
+  ObjectRecord r;
+  for (const IntelCase& c : file) {
+    SCOPED_TRACE(c.line);
+    parse_intel_record(c.line.c_str(), r, state);
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_FALSE(r.segmented);
+    if (c.kind == RECORD_DATA || c.kind == RECORD_START) {
+      EXPECT_EQ(r.address, c.address);
+    }
+    if (c.kind == RECORD_END) {
+      EXPECT_EQ(r.has_address, c.has_address);
+    }
+  }
+}
+
+TEST(IntelRecords, ExtendedLinearAddressesGiveTheUpperBits) {
+  const std::vector<uint8_t> data = {1, 2, 3};
+  expect_intel_file({
+      {intel_line(4, 0, {0x00, 0x02}), RECORD_IGNORED, 0, false},
+      {intel_line(0, 0xFFF0, data), RECORD_DATA, 0x2FFF0, false},
+      {intel_line(4, 0, {0x00, 0x03}), RECORD_IGNORED, 0, false},
+      {intel_line(0, 0x0000, data), RECORD_DATA, 0x30000, false},
+      {intel_line(4, 0, {0x12, 0x34}), RECORD_IGNORED, 0, false},
+      {intel_line(0, 0x5678, data), RECORD_DATA, 0x12345678, false},  // LOAD refuses it (above FFFFFFH)
+      {intel_line(4, 0, {0x00, 0x00}), RECORD_IGNORED, 0, false},
+      {intel_line(0, 0x0100, data), RECORD_DATA, 0x100, false},
+      // In a file with extended records the 16-bit field of the end record
+      // is no start address.
+      {":00000001FF", RECORD_END, 0, false},
+      // The end record ends the file's state: the next file starts afresh.
+      {intel_line(0, 0x0100, data), RECORD_DATA, 0x100, false},
+      {":00123401B9", RECORD_END, 0x1234, true},
+  });
+}
+
+TEST(IntelRecords, StartRecordsGiveFlatAddresses) {
+  expect_intel_file({
+      // 05: a 32-bit start address.
+      {intel_line(5, 0, {0x00, 0x01, 0x23, 0x45}), RECORD_START, 0x12345, false},
+      {":00000001FF", RECORD_END, 0, false},
+      // 03: CS x 16 + IP.
+      {intel_line(3, 0, {0x12, 0x34, 0x00, 0x10}), RECORD_START, 0x12350, false},
+      {":00000001FF", RECORD_END, 0, false},
+      {intel_line(3, 0, {0xFF, 0xFF, 0xFF, 0xFF}), RECORD_START, 0x10FFEF, false},
+      {":00000001FF", RECORD_END, 0, false},
+      {":00000001FF", RECORD_END, 0, true},
+  });
+}
+
+TEST(IntelRecords, TheLaterAddressingRecordDecides) {
+  const std::vector<uint8_t> data = {1, 2, 3};
+  IntelSegmentState state;
+  ObjectRecord r;
+  // 02 then 04: the data is linear again.
+  parse_intel_record(intel_line(2, 0, {0x10, 0x00}).c_str(), r, state);
+  parse_intel_record(intel_line(4, 0, {0x00, 0x05}).c_str(), r, state);
+  parse_intel_record(intel_line(0, 0x0010, data).c_str(), r, state);
+  EXPECT_EQ(r.kind, RECORD_DATA);
+  EXPECT_FALSE(r.segmented);
+  EXPECT_EQ(r.address, 0x50010u);
+  // 04 then 02: segmented, so LOAD refuses it.
+  parse_intel_record(intel_line(2, 0, {0x10, 0x00}).c_str(), r, state);
+  parse_intel_record(intel_line(0, 0x0010, data).c_str(), r, state);
+  EXPECT_EQ(r.kind, RECORD_DATA);
+  EXPECT_TRUE(r.segmented);
+  EXPECT_EQ(r.address, 0x10u);
 }
 
 TEST(IntelRecords, MalformedLinesAndChecksums) {
@@ -161,7 +250,10 @@ TEST(IntelRecords, MalformedLinesAndChecksums) {
       ":0301000010203",      // checksum missing
       ":03010000102G309C",   // not hexadecimal
       ":0X0100001020309C",  ":", ":00",
-      ":0100000212EB",  // an 02 record must carry two bytes
+      ":0100000212EB",      // an 02 record must carry two bytes
+      ":0100000401FA",      // so must an 04 record
+      ":03000003000001F9",  // an 03 record four
+      ":03000005000001F7",  // and an 05 record four
   };
   for (const char* line : ignored) {
     IntelSegmentState state;
@@ -212,13 +304,17 @@ TEST(DumpRecords, AddressesAndDataPairs) {
   EXPECT_EQ(r.address, 0x200u);
 }
 
-TEST(DumpRecords, DataStopsAtTheRecordLimit) {
+TEST(DumpRecords, MoreBytesThanARecordHoldsMakeTheLineIllegal) {
   std::string line = "0 ";
-  for (int i = 0; i < 300; ++i) line += "5A";
+  for (int i = 0; i < RECORD_DATA_MAX; ++i) line += "5A ";
   ObjectRecord r;
-  parse_dump_record(line.c_str(), r);
+  parse_dump_record((line + "x 1").c_str(), r);  // what follows the 255th byte is no pair
   EXPECT_EQ(r.kind, RECORD_DATA);
   EXPECT_EQ(r.count, RECORD_DATA_MAX);
+  // A 256th byte would be lost: the line is refused rather than cut.
+  parse_dump_record((line + "5A").c_str(), r);
+  EXPECT_EQ(r.kind, RECORD_ILLEGAL);
+  EXPECT_EQ(r.count, 0);
 }
 
 TEST(RecordFormats, FirstCharacterSelectsTheFormat) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "objfiles/record_parsers.h"
 #include "objfiles/record_writers.h"
@@ -57,15 +58,32 @@ TEST(RecordWriters, MotorolaLinesByWidthCode) {
   EXPECT_EQ(line_of(w3b, data_record(0xFFFFFE, {0x11, 0x22})), "S30700FFFFFE1122C9\n");
 }
 
-TEST(RecordWriters, IntelKeepsTheLow16BitsOnly) {
+TEST(RecordWriters, IntelLinesOfTheLow64KHaveNoExtendedRecords) {
   RecordWriter w{FORMAT_INTEL, 3, 0};
   std::string line;
   EXPECT_FALSE(format_record_line(w, header_record("prog.abs"), line));
   EXPECT_EQ(line, "");
   EXPECT_EQ(line_of(w, data_record(0x0100, {0x10, 0x20, 0x30})), ":030100001020309C\n");
-  EXPECT_EQ(line_of(w, data_record(0x030100, {0x10, 0x20, 0x30})), ":030100001020309C\n");
   EXPECT_EQ(end_line(w, 0), ":00000001FF\n");
-  EXPECT_EQ(end_line(w, 0x51234), ":00123401B9\n");
+  EXPECT_EQ(end_line(w, 0x1234), ":00123401B9\n");
+}
+
+TEST(RecordWriters, IntelAbove64KWritesExtendedLinearRecords) {
+  RecordWriter w{FORMAT_INTEL, 3, 0};
+  // The upper 16 bits go into an 04 line whenever they change.
+  EXPECT_EQ(line_of(w, data_record(0x030100, {0x10, 0x20, 0x30})), ":020000040003F7\n:030100001020309C\n");
+  EXPECT_EQ(line_of(w, data_record(0x030103, {0x40})), ":0101030040BB\n");
+  EXPECT_EQ(line_of(w, data_record(0x0100, {0x10, 0x20, 0x30})), ":020000040000FA\n:030100001020309C\n");
+  // A record that crosses a 64 KB boundary is cut there.
+  EXPECT_EQ(line_of(w, data_record(0x2FFFE, {1, 2, 3, 4})),
+            ":020000040002F8\n:02FFFE000102FE\n:020000040003F7\n:020000000304F7\n");
+  // The entry address goes into an 05 line, so the end line's 16 bits are
+  // not taken for it.
+  EXPECT_EQ(end_line(w, 0x31000), ":0400000500031000E4\n:00100001EF\n");
+  // An entry above FFFFH needs it even when the data lay below.
+  RecordWriter low{FORMAT_INTEL, 3, 0};
+  EXPECT_EQ(line_of(low, data_record(0x1000, {0xAB})), ":01100000AB44\n");
+  EXPECT_EQ(end_line(low, 0x20000), ":0400000500020000F5\n:00000001FF\n");
 }
 
 TEST(RecordWriters, DumpAddressFieldIsNineColumns) {
@@ -96,23 +114,43 @@ TEST(RecordWriters, HeaderNameIsCutToFitTheByteCount) {
   EXPECT_EQ(back.kind, RECORD_IGNORED);  // well-formed: no checksum complaint
 }
 
+// Parses every line of `text` with one segment state; the data records.
+std::vector<ObjectRecord> read_back(uint16_t format, const std::string& text) {
+  std::vector<ObjectRecord> records;
+  IntelSegmentState state;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    const std::string line = text.substr(from, end - from);
+    from = end == std::string::npos ? text.size() : end + 1;
+    ObjectRecord back;
+    parse_record(format, line.c_str(), back, state);
+    if (back.kind == RECORD_DATA) records.push_back(back);
+  }
+  return records;
+}
+
 TEST(RecordWriters, EveryFormatAndWidthReadsBack) {
   for (uint16_t format : {FORMAT_MOTOROLA, FORMAT_INTEL, FORMAT_DUMP}) {
     for (uint8_t width = 1; width <= 5; ++width) {
       RecordWriter w{format, width, 0};
-      for (uint32_t address : {0x0u, 0xFFF0u, 0x1234u, 0x9ABCDu, 0xFFFFF0u}) {
+      for (uint32_t address : {0x0u, 0xFFF0u, 0x1234u, 0x9ABCDu, 0xFFFFF0u, 0x1FFF8u}) {
         if (address_width_code(address + 15) > width && format != FORMAT_INTEL) continue;
         ObjectRecord r = data_record(address, {});
         for (int i = 0; i < 16; ++i) r.data[r.count++] = static_cast<uint8_t>(address * 3 + i * 17);
-        const std::string line = line_of(w, r);
-        ObjectRecord back;
-        IntelSegmentState state;
-        parse_record(format, line.c_str(), back, state);
-        SCOPED_TRACE(line);
-        ASSERT_EQ(back.kind, RECORD_DATA);
-        EXPECT_EQ(back.address, format == FORMAT_INTEL ? (address & 0xFFFF) : address);
-        ASSERT_EQ(back.count, 16);
-        EXPECT_TRUE(std::equal(back.data.begin(), back.data.begin() + 16, r.data.begin()));
+        const std::string text = line_of(w, r);
+        SCOPED_TRACE(text);
+        // The bytes come back at the addresses they were written from,
+        // however many lines the record took.
+        uint32_t at = address;
+        int i = 0;
+        for (const ObjectRecord& back : read_back(format, text)) {
+          EXPECT_EQ(back.address, at);
+          EXPECT_TRUE(std::equal(back.data.begin(), back.data.begin() + back.count, r.data.begin() + i));
+          at += back.count;
+          i += back.count;
+        }
+        EXPECT_EQ(i, 16);
       }
     }
   }

@@ -133,7 +133,8 @@ TEST_F(TransferBufferTest, ErrorsComeAfterTheGatheredDataIsWritten) {
       {"01000000 12", FORMAT_DUMP, "Illegal address in object file.\n"},
       {"0100:0200 01 02", FORMAT_DUMP, "Illegal record in object file.\n"},
       {":030100001020309D", FORMAT_INTEL, "Check sum error in object file.\n"},
-      {":0400000312340010A3", FORMAT_INTEL, "Illegal record in object file.\n"},
+      {":0400000312340010A3", FORMAT_INTEL, nullptr},                              // start 12350H
+      {":0400000501000000F6", FORMAT_INTEL, "Illegal address in object file.\n"},  // start 1000000H
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
