@@ -4,8 +4,8 @@
 // A qualifier word is a word of the command word list that begins with "/"
 // and holds no further "/" (the splitter starts a word at every "/", so
 // "ESHOW/BREAK" gives ESHOW and /BREAK; a word with a second "/" can only
-// come from a quoted host path such as "/home/user/prog.abs"). Each is looked up in the command's own qualifier table, a
-// KeywordEntry table whose end entry's id means "no such qualifier".
+// come from a quoted host path such as "/home/user/prog.abs"). Each is looked up in the command's own
+// qualifier table, a KeywordEntry table whose end entry's id means "no such qualifier".
 //
 // Nothing here prints: an unknown qualifier formats error -3 naming the word
 // without its "/" and the handler reports it with report_error(0).

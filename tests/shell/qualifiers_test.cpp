@@ -36,12 +36,12 @@ TEST(ReadQualifiers, ReadsTheRunOfQualifierWordsInOrder) {
     int16_t next;
     std::vector<int16_t> ids;
   } cases[] = {
-      {"ESHOW", 1, {}},                              // no words at all
-      {"ESHOW NAME", 1, {}},                         // a plain word ends the run at once
-      {"ESHOW/B", 2, {Q_BREAK}},                     // no blank needed before the "/"
-      {"ESHOW /MU/H NAME", 3, {Q_MULTI, Q_HISTORY}}, // kept in written order
-      {"ESHOW /B NAME /H", 2, {Q_BREAK}},            // a later qualifier is no longer in the run
-      {"ESHOW \"/home/x.abs\"", 1, {}},              // a quoted path with a second "/" is a plain word
+      {"ESHOW", 1, {}},                               // no words at all
+      {"ESHOW NAME", 1, {}},                          // a plain word ends the run at once
+      {"ESHOW/B", 2, {Q_BREAK}},                      // no blank needed before the "/"
+      {"ESHOW /MU/H NAME", 3, {Q_MULTI, Q_HISTORY}},  // kept in written order
+      {"ESHOW /B NAME /H", 2, {Q_BREAK}},             // a later qualifier is no longer in the run
+      {"ESHOW \"/home/x.abs\"", 1, {}},               // a quoted path with a second "/" is a plain word
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
