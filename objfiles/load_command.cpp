@@ -14,10 +14,8 @@
 #include "platform/files.h"
 #include "shell/address.h"
 #include "shell/console.h"
-#include "shell/dispatch.h"
 #include "shell/errors.h"
 #include "shell/keys.h"
-#include "shell/keywords.h"
 #include "symbols/symbol_load.h"
 #include "target/target_access.h"
 
@@ -175,10 +173,4 @@ int16_t load_command(int16_t count, char** words) {
   text += '\n';
   put_text(text.c_str());
   return pc_set ? 1 : 0;
-}
-
-void install_objfile_commands() {
-  install_target_handler(ICE_LOAD, load_command);
-  install_target_handler(ICE_SAVE, save_command);
-  install_target_handler(ICE_VERIFY, verify_command);
 }
