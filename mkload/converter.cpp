@@ -81,7 +81,7 @@ void convert_line(std::string& line, PendingRecord& pending, bool symbol_mode, s
     out_text += '\n';
     return;
   }
-  if (line.size() > kMaxInputLine) line.resize(kMaxInputLine);
+  if (line.size() > MAX_INPUT_LINE) line.resize(MAX_INPUT_LINE);
   if (convert_symbol_line(line, converted)) {
     std::string& dest = symbol_mode ? sym_text : out_text;
     dest += converted;

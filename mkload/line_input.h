@@ -8,10 +8,10 @@
 
 // The longest input line the converter looks at; the rest of a longer line is
 // dropped, never read as a line of its own.
-constexpr size_t kMaxInputLine = 510;
+constexpr size_t MAX_INPUT_LINE = 510;
 // The longest S-record a byte count can describe (S3 with count FF: 514
 // characters). S-records are read up to this length so that none loses its
-// tail; every other line is held to kMaxInputLine.
+// tail; every other line is held to MAX_INPUT_LINE.
 constexpr size_t kMaxRecordLine = 514;
 
 struct LineReader {
@@ -20,8 +20,8 @@ struct LineReader {
   size_t pos = 0;
   size_t len = 0;
   bool at_end = false;
-  bool failed = false;           // a read error, as opposed to the end of the file
-  size_t limit = kMaxInputLine;  // characters kept of one line
+  bool failed = false;            // a read error, as opposed to the end of the file
+  size_t limit = MAX_INPUT_LINE;  // characters kept of one line
 };
 
 void open_line_reader(LineReader& reader, FILE* file);

@@ -19,7 +19,7 @@ History input_history;
 
 namespace {
 
-constexpr int kKeyWaitMs = 20;
+constexpr int KEY_WAIT_MS = 20;
 
 void write_screen(const std::string& text) { terminal_write(text.data(), text.size()); }
 
@@ -211,7 +211,7 @@ void edit_command_line() {
         quit_program();  // a scripted session ends with its input
         return;
       }
-      wait_for_key(kKeyWaitMs);
+      wait_for_key(KEY_WAIT_MS);
       continue;
     }
 

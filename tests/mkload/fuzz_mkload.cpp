@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (is_srecord_line(line)) {
       inputs.insert(line);
       join_srecord(pending, line, out);
-    } else if (convert_symbol_line(line.substr(0, kMaxInputLine), converted)) {
-      if (converted.size() > kMaxInputLine + 1 || converted.find('\n') != std::string::npos) std::abort();
+    } else if (convert_symbol_line(line.substr(0, MAX_INPUT_LINE), converted)) {
+      if (converted.size() > MAX_INPUT_LINE + 1 || converted.find('\n') != std::string::npos) std::abort();
     }
   }
   flush_pending(pending, out);

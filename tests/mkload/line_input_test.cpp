@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<std::string> read_all(const std::string& text, size_t limit = kMaxInputLine) {
+std::vector<std::string> read_all(const std::string& text, size_t limit = MAX_INPUT_LINE) {
   FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
   LineReader r;
   open_line_reader(r, f);
@@ -35,7 +35,7 @@ TEST(LineInput, OverlongLineIsCutAndItsRestDropped) {
   std::string text = longline + "\nS9030000FC\n";
   auto lines = read_all(text);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], std::string(kMaxInputLine, 'x'));
+  EXPECT_EQ(lines[0], std::string(MAX_INPUT_LINE, 'x'));
   EXPECT_EQ(lines[1], "S9030000FC");
 }
 

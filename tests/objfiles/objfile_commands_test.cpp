@@ -353,7 +353,7 @@ void limited_release(void* memory, uint16_t) {
   ++storage_left;
 }
 bool limited_select(uint16_t) { return true; }
-const SymbolStorage kLimitedStorage = {false, limited_allocate, limited_release, limited_select};
+const SymbolStorage limited_storage = {false, limited_allocate, limited_release, limited_select};
 
 TEST_F(ObjfileCommandsTest, AMillionLineSymbolFileStopsWhenTheTableIsFull) {
   {
@@ -365,7 +365,7 @@ TEST_F(ObjfileCommandsTest, AMillionLineSymbolFileStopsWhenTheTableIsFull) {
     }
   }
   storage_left = 30000;
-  ASSERT_EQ(set_symbol_storage(&kLimitedStorage), 1);
+  ASSERT_EQ(set_symbol_storage(&limited_storage), 1);
   int16_t ok = 1;
   const std::string shown = run(load_command, "LOAD big.sym", &ok);
   const size_t entered = symbol_count();
