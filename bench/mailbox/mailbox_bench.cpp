@@ -44,7 +44,7 @@ bool use_simulated_board() {
 #endif
 }
 
-void read_64k(benchmark::State& state, bool (*attach)()) {
+void BM_Read64K(benchmark::State& state, bool (*attach)()) {
   if (!attach()) {
     state.SkipWithError("board not available");
     return;
@@ -61,7 +61,7 @@ void read_64k(benchmark::State& state, bool (*attach)()) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TRANSFER_BYTES);
 }
 
-void write_64k(benchmark::State& state, bool (*attach)()) {
+void BM_Write64K(benchmark::State& state, bool (*attach)()) {
   if (!attach()) {
     state.SkipWithError("board not available");
     return;
@@ -78,11 +78,11 @@ void write_64k(benchmark::State& state, bool (*attach)()) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TRANSFER_BYTES);
 }
 
-BENCHMARK_CAPTURE(read_64k, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(write_64k, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read64K, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write64K, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
 #ifdef KEV_BENCH_SIMBOARD
-BENCHMARK_CAPTURE(read_64k, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(write_64k, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read64K, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write64K, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
