@@ -11,10 +11,7 @@
 #include "asm68k/listing.h"
 #include "shell/address.h"
 #include "shell/console.h"
-#include "shell/dispatch.h"
 #include "shell/errors.h"
-#include "shell/keywords.h"
-#include "shell/line_editor.h"
 #include "shell/tokenizer.h"
 #include "shell/values.h"
 #include "symbols/symbol_display.h"
@@ -109,15 +106,4 @@ int16_t disassemble_command(int16_t count, char** words) {
     case LISTING_STOPPED: return 0;  // the user stopped the listing: no message
     default: return report_error(0);
   }
-}
-
-void install_asm_commands() {
-  install_target_handler(ICE_DISASSEMBLE, disassemble_command);
-  install_target_handler(ICE_ASSEMBLE, assemble_command);
-}
-
-void reset_asm_commands() {
-  disassemble_position = DisassemblePosition{};
-  disassemble_hooks = DisassembleHooks{};
-  assemble_line_reader = read_input_line;
 }

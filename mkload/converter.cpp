@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kOutputChunk = 64 * 1024;
+constexpr size_t OUTPUT_CHUNK = 64 * 1024;
 
 const char USAGE_TEXT[] = "usage:\n mkload [-s] src [dst]\n";
 
@@ -116,7 +116,7 @@ int fail(FILE* in, FILE* out, FILE* sym) {
   for (FILE* f : {in, out, sym})
     if (f) std::fclose(f);
   remove_all_tracked_files();
-  return kExitFailed;
+  return EXIT_FAILED;
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ int read_arguments(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--help") {
       help();
-      return kExitConverted;
+      return EXIT_CONVERTED;
     }
   }
   for (int i = 1; i < argc; ++i) {
@@ -170,7 +170,7 @@ int read_arguments(int argc, char** argv, Arguments& args) {
         continue;
       }
       std::fputs("option error\n", stderr);
-      return kExitFailed;
+      return EXIT_FAILED;
     }
     if (args.names == 0)
       args.src = word;
@@ -178,13 +178,13 @@ int read_arguments(int argc, char** argv, Arguments& args) {
       args.dst = word;
     else {
       usage();
-      return kExitFailed;
+      return EXIT_FAILED;
     }
     ++args.names;
   }
   if (args.names == 0) {
     usage();
-    return kExitFailed;
+    return EXIT_FAILED;
   }
   return -1;
 }
@@ -244,15 +244,15 @@ bool convert_input(ConversionFiles& files, const std::string& src, bool symbol_m
   open_line_reader(reader, files.in);
   PendingRecord pending;
   std::string line, converted, out_text, sym_text;
-  out_text.reserve(kOutputChunk + 1024);
+  out_text.reserve(OUTPUT_CHUNK + 1024);
   bool written = true;
   while (written && read_line(reader, line)) {
     if (!convert_line(line, pending, symbol_mode, converted, out_text, sym_text)) {
       line_too_long(src, reader.number);
       return false;
     }
-    if (sym_text.size() >= kOutputChunk) written = write_text(files.sym, sym_text);
-    if (written && out_text.size() >= kOutputChunk) written = write_text(files.out, out_text);
+    if (sym_text.size() >= OUTPUT_CHUNK) written = write_text(files.sym, sym_text);
+    if (written && out_text.size() >= OUTPUT_CHUNK) written = write_text(files.out, out_text);
   }
   if (reader.too_long) {
     line_too_long(src, reader.number);
@@ -288,14 +288,14 @@ int finish_outputs(ConversionFiles& files, bool symbols_failed) {
     // The symbols exist only in the input: keep it as it is.
     discard_replacement(files.output);
     untrack_file(temporary);
-    return kExitSymbolsFailed;
+    return EXIT_SYMBOLS_FAILED;
   }
   if (!commit_replacement(files.output)) {
     access_error();
     return fail(nullptr, nullptr, nullptr);
   }
   untrack_file(temporary);
-  return symbols_failed ? kExitSymbolsFailed : kExitConverted;
+  return symbols_failed ? EXIT_SYMBOLS_FAILED : EXIT_CONVERTED;
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <string>
 
 // Exit statuses.
-constexpr int kExitConverted = 0;
-constexpr int kExitFailed = 1;         // command line, file open, read or write error
-constexpr int kExitSymbolsFailed = 2;  // the symbol sort failed; no input was lost
+constexpr int EXIT_CONVERTED = 0;
+constexpr int EXIT_FAILED = 1;          // command line, file open, read or write error
+constexpr int EXIT_SYMBOLS_FAILED = 2;  // the symbol sort failed; no input was lost
 
 // The name of the symbol file for an output file: the part from the last "."
 // of the file's own name replaced by ".sym", or ".sym" appended.

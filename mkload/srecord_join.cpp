@@ -2,7 +2,7 @@
 
 namespace {
 
-const char kHexDigits[] = "0123456789ABCDEF";
+const char HEX_DIGITS[] = "0123456789ABCDEF";
 
 // Value of each character as a hexadecimal digit in either case, or -1.
 struct HexTable {
@@ -16,9 +16,9 @@ struct HexTable {
     }
   }
 };
-constexpr HexTable kHex;
+constexpr HexTable hex_table;
 
-inline int hex_value(char c) { return kHex.value[static_cast<unsigned char>(c)]; }
+inline int hex_value(char c) { return hex_table.value[static_cast<unsigned char>(c)]; }
 
 // Reads n hexadecimal digits; false when one of them is not a digit.
 bool read_hex(std::string_view text, size_t n, uint32_t& value) {
@@ -32,7 +32,7 @@ bool read_hex(std::string_view text, size_t n, uint32_t& value) {
 }
 
 void put_hex(std::string& out, uint32_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += HEX_DIGITS[(value >> shift) & 0xF];
 }
 
 void copy_line(std::string& out, std::string_view line) {
@@ -130,13 +130,13 @@ void join_srecord(PendingRecord& p, std::string_view line, std::string& out) {
   }
   if (n == 0) return;  // no data: nothing to join
 
-  if (p.count > 0 && (static_cast<uint64_t>(p.start) + p.count != address || p.count + n > kMaxJoinedBytes))
+  if (p.count > 0 && (static_cast<uint64_t>(p.start) + p.count != address || p.count + n > MAX_JOINED_BYTES))
     flush_pending(p, out);
   if (p.count == 0) p.start = address;
   // A single input record can hold more bytes than a joined one (up to 250
   // in a line of 510 characters); it is then split at the limit.
   while (n > 0) {
-    uint32_t room = kMaxJoinedBytes - p.count;
+    uint32_t room = MAX_JOINED_BYTES - p.count;
     uint32_t take = n < room ? n : room;
     append_data(p, data.substr(0, 2 * static_cast<size_t>(take)));
     data.remove_prefix(2 * static_cast<size_t>(take));

@@ -7,14 +7,14 @@
 #include <string_view>
 
 // The most data bytes one joined record carries.
-constexpr uint16_t kMaxJoinedBytes = 240;
+constexpr uint16_t MAX_JOINED_BYTES = 240;
 
 // The data record being built: contiguous bytes from start, kept as upper-case
 // hexadecimal text, two characters per byte.
 struct PendingRecord {
   uint32_t start = 0;
   uint16_t count = 0;
-  std::array<char, 2 * kMaxJoinedBytes> data;
+  std::array<char, 2 * MAX_JOINED_BYTES> data;
 };
 
 // A line is an S-record when it begins with "S" and holds no blank.

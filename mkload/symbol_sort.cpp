@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr size_t kRecordCapacity = kSortAreaBytes / sizeof(SymbolRecord);
-static_assert(kRecordCapacity >= kSortMaxNames);
-constexpr size_t kNameFileBuffer = 64 * 1024;
+constexpr size_t RECORD_CAPACITY = SORT_AREA_BYTES / sizeof(SymbolRecord);
+static_assert(RECORD_CAPACITY >= SORT_MAX_NAMES);
+constexpr size_t NAME_FILE_BUFFER = 64 * 1024;
 
 bool record_before(const SymbolRecord& a, const SymbolRecord& b) {
   return a.value != b.value ? a.value < b.value : a.number < b.number;
@@ -56,15 +56,15 @@ bool parse_value(std::string_view word, uint32_t& value) {
 
 // Stores a name as a 32-byte record: up to 31 characters, blanks, a NUL.
 void put_name_record(char* slot, std::string_view name) {
-  size_t n = name.size() < kSortMaxName ? name.size() : kSortMaxName;
+  size_t n = name.size() < SORT_MAX_NAME ? name.size() : SORT_MAX_NAME;
   std::memcpy(slot, name.data(), n);
-  std::memset(slot + n, ' ', kSortMaxName - n);
-  slot[kSortMaxName] = '\0';
+  std::memset(slot + n, ' ', SORT_MAX_NAME - n);
+  slot[SORT_MAX_NAME] = '\0';
 }
 
 std::string_view name_of_record(const char* slot) {
   size_t n = 0;
-  while (n < kSortMaxName && slot[n] != '\0') ++n;
+  while (n < SORT_MAX_NAME && slot[n] != '\0') ++n;
   while (n > 0 && slot[n - 1] == ' ') --n;
   return std::string_view(slot, n);
 }
@@ -103,7 +103,7 @@ struct SortRun {
   // Run files already merged, emptied for reuse: cheaper than closing one
   // file and creating the next.
   std::vector<RunFile> spent_runs;
-  size_t max_runs = kSortMaxRuns;
+  size_t max_runs = SORT_MAX_RUNS;
   // Blocks of the two runs being merged and of the merged run.
   std::vector<SymbolRecord> a_block, b_block, out_block;
 
@@ -186,11 +186,11 @@ bool write_records(RunFile& run, const SymbolRecord* records, size_t count) {
   return true;
 }
 
-// Reads the next block of up to kSortBlock records of the run; returns the
+// Reads the next block of up to SORT_BLOCK records of the run; returns the
 // count, or -1 on a read error (a run found shorter than written counts as one).
 long read_block(RunFile& run, SymbolRecord* block) {
   size_t records = run.length - run.read_pos;
-  if (records > kSortBlock) records = kSortBlock;
+  if (records > SORT_BLOCK) records = SORT_BLOCK;
   char* p = reinterpret_cast<char*>(block);
   size_t want = records * sizeof(SymbolRecord);
   size_t got = 0;
@@ -255,17 +255,18 @@ void read_batch(SortRun& s) {
     }
     std::string_view line = s.line;
     if (is_module_line(line)) {
-      if (s.batch_modules == kSortMaxNames) return;  // the module area is full: the line opens the next batch
+      if (s.batch_modules == SORT_MAX_NAMES)
+        return;  // the module area is full: the line opens the next batch
       size_t pos = 2;
       std::string_view name = next_word(line, pos);
-      put_name_record(s.modules.get() + s.batch_modules * kSortNameBytes, name);
+      put_name_record(s.modules.get() + s.batch_modules * SORT_NAME_BYTES, name);
       ++s.batch_modules;
       s.current_module = s.next_module++;
       s.have_line = false;
       continue;
     }
     for (;;) {
-      if (s.batch_symbols == kSortMaxNames) return;  // the name area is full: the rest of the line waits
+      if (s.batch_symbols == SORT_MAX_NAMES) return;  // the name area is full: the rest of the line waits
       size_t pos = s.line_pos;
       std::string_view name = next_word(line, pos);
       std::string_view value_word = next_word(line, pos);
@@ -279,10 +280,10 @@ void read_batch(SortRun& s) {
       r.module = s.current_module;
       r.number = s.next_symbol++;
       r.value = value;
-      put_name_record(s.names.get() + s.batch_symbols * kSortNameBytes, name);
+      put_name_record(s.names.get() + s.batch_symbols * SORT_NAME_BYTES, name);
       ++s.batch_symbols;
     }
-    if (s.batch_symbols >= kSortBatchTarget) return;
+    if (s.batch_symbols >= SORT_BATCH_TARGET) return;
   }
 }
 
@@ -296,9 +297,9 @@ bool merge_last_pair(SortRun& s) {
   std::vector<SymbolRecord>& a_block = s.a_block;
   std::vector<SymbolRecord>& b_block = s.b_block;
   std::vector<SymbolRecord>& out_block = s.out_block;
-  a_block.resize(kSortBlock);
-  b_block.resize(kSortBlock);
-  out_block.resize(kSortBlock);
+  a_block.resize(SORT_BLOCK);
+  b_block.resize(SORT_BLOCK);
+  out_block.resize(SORT_BLOCK);
   bool ok = rewind_run(a) && rewind_run(b) && new_run(s, out);
   long a_len = 0, a_pos = 0, b_len = 0, b_pos = 0;
   size_t out_len = 0;
@@ -325,7 +326,7 @@ bool merge_last_pair(SortRun& s) {
     if (a_done && b_done) break;
     bool take_b = a_done || (!b_done && record_before(b_block[b_pos], a_block[a_pos]));
     out_block[out_len++] = take_b ? b_block[b_pos++] : a_block[a_pos++];
-    if (out_len == kSortBlock) {
+    if (out_len == SORT_BLOCK) {
       ok = write_records(out, out_block.data(), out_len);
       out_len = 0;
     }
@@ -346,8 +347,8 @@ bool merge_last_pair(SortRun& s) {
 // Sorts the batch in the working store and writes it out: records to a new run
 // file, names and module names to the end of their files.
 bool write_batch(SortRun& s) {
-  if (!write_all(s.name_file, s.names.get(), kSortNameBytes, s.batch_symbols) ||
-      !write_all(s.module_file, s.modules.get(), kSortNameBytes, s.batch_modules))
+  if (!write_all(s.name_file, s.names.get(), SORT_NAME_BYTES, s.batch_symbols) ||
+      !write_all(s.module_file, s.modules.get(), SORT_NAME_BYTES, s.batch_modules))
     return false;
   if (s.batch_symbols == 0) return true;
   // Never more run files than may be open: a merge of unequal runs then
@@ -369,7 +370,7 @@ bool write_batch(SortRun& s) {
 // may open, less a margin for the other files of the program.
 size_t run_file_limit() {
   struct rlimit rl {};
-  size_t limit = kSortMaxRuns;
+  size_t limit = SORT_MAX_RUNS;
   if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
     size_t open_max = static_cast<size_t>(rl.rlim_cur);
     size_t room = open_max > 16 ? open_max - 16 : 2;
@@ -378,7 +379,7 @@ size_t run_file_limit() {
   return limit;
 }
 
-// Fetches name records by position: the first kSortMaxNames from memory, the
+// Fetches name records by position: the first SORT_MAX_NAMES from memory, the
 // rest from the file. The file is mapped when it can be, so that a fetch is a
 // memory read rather than a system call; otherwise each record is read.
 struct NameSource {
@@ -399,14 +400,14 @@ bool load_name_source(NameSource& src, FILE* file, char* area) {
     report("access error");
     return false;
   }
-  ssize_t got = pread(fileno(file), area, kSortAreaBytes, 0);
+  ssize_t got = pread(fileno(file), area, SORT_AREA_BYTES, 0);
   if (got < 0) {
     report("access error");
     return false;
   }
-  src.cached = static_cast<size_t>(got) / kSortNameBytes;
+  src.cached = static_cast<size_t>(got) / SORT_NAME_BYTES;
   struct stat st {};
-  if (fstat(fileno(file), &st) == 0 && static_cast<size_t>(st.st_size) > kSortAreaBytes) {
+  if (fstat(fileno(file), &st) == 0 && static_cast<size_t>(st.st_size) > SORT_AREA_BYTES) {
     src.map_length = static_cast<size_t>(st.st_size);
     src.map = mmap(nullptr, src.map_length, PROT_READ, MAP_PRIVATE, fileno(file), 0);
   }
@@ -414,17 +415,17 @@ bool load_name_source(NameSource& src, FILE* file, char* area) {
 }
 
 bool fetch_name(const NameSource& src, uint32_t index, std::string_view& name, char* spare) {
-  size_t offset = static_cast<size_t>(index) * kSortNameBytes;
+  size_t offset = static_cast<size_t>(index) * SORT_NAME_BYTES;
   if (index < src.cached) {
     name = name_of_record(src.cache.get() + offset);
     return true;
   }
-  if (src.map != MAP_FAILED && offset + kSortNameBytes <= src.map_length) {
+  if (src.map != MAP_FAILED && offset + SORT_NAME_BYTES <= src.map_length) {
     name = name_of_record(static_cast<const char*>(src.map) + offset);
     return true;
   }
-  if (pread(fileno(src.file), spare, kSortNameBytes, static_cast<off_t>(offset)) !=
-      static_cast<ssize_t>(kSortNameBytes)) {
+  if (pread(fileno(src.file), spare, SORT_NAME_BYTES, static_cast<off_t>(offset)) !=
+      static_cast<ssize_t>(SORT_NAME_BYTES)) {
     report("access error");
     return false;
   }
@@ -448,10 +449,10 @@ bool write_symbol_file(SortRun& s, FILE* sym) {
   RunFile& run = s.runs[0];
   if (!rewind_run(run)) return false;
   std::vector<SymbolRecord>& block = s.a_block;
-  block.resize(kSortBlock);
+  block.resize(SORT_BLOCK);
   std::string out;
   out.reserve(64 * 1024 + 256);
-  char spare[kSortNameBytes];
+  char spare[SORT_NAME_BYTES];
   int32_t previous_module = -1;
   bool ok = true;
   for (;;) {
@@ -519,10 +520,10 @@ uint16_t sort_symbol_file(const std::string& temp_name, const std::string& sym_n
   SortRun s;
   s.work_dir = work_dir;
   s.max_runs = run_file_limit();
-  s.records.reset(new (std::nothrow) SymbolRecord[kRecordCapacity]);
-  s.names.reset(new (std::nothrow) char[kSortAreaBytes]);
-  s.modules.reset(new (std::nothrow) char[kSortAreaBytes]);
-  s.name_buffers.reset(new (std::nothrow) char[2 * kNameFileBuffer]);
+  s.records.reset(new (std::nothrow) SymbolRecord[RECORD_CAPACITY]);
+  s.names.reset(new (std::nothrow) char[SORT_AREA_BYTES]);
+  s.modules.reset(new (std::nothrow) char[SORT_AREA_BYTES]);
+  s.name_buffers.reset(new (std::nothrow) char[2 * NAME_FILE_BUFFER]);
   if (!s.records || !s.names || !s.modules || !s.name_buffers) {
     std::fputs("Not enough memory\n", stderr);
     return 0;
@@ -544,8 +545,8 @@ uint16_t sort_symbol_file(const std::string& temp_name, const std::string& sym_n
     report("not open");
     ok = false;
   } else {
-    std::setvbuf(s.name_file, s.name_buffers.get(), _IOFBF, kNameFileBuffer);
-    std::setvbuf(s.module_file, s.name_buffers.get() + kNameFileBuffer, _IOFBF, kNameFileBuffer);
+    std::setvbuf(s.name_file, s.name_buffers.get(), _IOFBF, NAME_FILE_BUFFER);
+    std::setvbuf(s.module_file, s.name_buffers.get() + NAME_FILE_BUFFER, _IOFBF, NAME_FILE_BUFFER);
   }
   while (ok) {
     read_batch(s);

@@ -9,16 +9,16 @@
 #include <string>
 
 // Sizes of the working store.
-constexpr size_t kSortAreaBytes = 16000;
-constexpr size_t kSortNameBytes = 32;  // a name record: 31 characters and a terminator
-constexpr size_t kSortMaxNames = kSortAreaBytes / kSortNameBytes;  // 500 per batch
-constexpr size_t kSortBatchTarget = 492;  // a batch ends at the first line end past this
-constexpr size_t kSortMaxRuns = 254;      // run files alive at one time
+constexpr size_t SORT_AREA_BYTES = 16000;
+constexpr size_t SORT_NAME_BYTES = 32;  // a name record: 31 characters and a terminator
+constexpr size_t SORT_MAX_NAMES = SORT_AREA_BYTES / SORT_NAME_BYTES;  // 500 per batch
+constexpr size_t SORT_BATCH_TARGET = 492;  // a batch ends at the first line end past this
+constexpr size_t SORT_MAX_RUNS = 254;      // run files alive at one time
 // Records moved at a time between run files and memory: 5000 (60 KB), ten
 // times the 500 that fitted beside the name areas of a small machine, so that
 // a merge costs few system calls.
-constexpr size_t kSortBlock = 5000;
-constexpr size_t kSortMaxName = kSortNameBytes - 1;
+constexpr size_t SORT_BLOCK = 5000;
+constexpr size_t SORT_MAX_NAME = SORT_NAME_BYTES - 1;
 
 // One symbol of the sort, as held in the run files.
 struct SymbolRecord {

@@ -10,15 +10,15 @@ namespace {
 
 // Fixed storage, so that the signal handler can walk it without allocating.
 // The sort keeps at most 254 run files plus a handful of others alive.
-constexpr int kMaxTracked = 320;
-constexpr size_t kMaxPath = 4096;
+constexpr int MAX_TRACKED = 320;
+constexpr size_t MAX_PATH = 4096;
 
 struct TrackedFile {
   volatile sig_atomic_t used;
-  std::array<char, kMaxPath> name;
+  std::array<char, MAX_PATH> name;
 };
 
-std::array<TrackedFile, kMaxTracked> tracked{};
+std::array<TrackedFile, MAX_TRACKED> tracked{};
 
 extern "C" void cleanup_and_reraise(int sig) {
   for (auto& t : tracked) {
@@ -34,7 +34,7 @@ extern "C" void cleanup_and_reraise(int sig) {
 }  // namespace
 
 uint16_t track_file(const std::string& name) {
-  if (name.size() >= kMaxPath) return 0;
+  if (name.size() >= MAX_PATH) return 0;
   for (auto& t : tracked) {
     if (!t.used) {
       std::memcpy(t.name.data(), name.c_str(), name.size() + 1);

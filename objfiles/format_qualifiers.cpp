@@ -1,5 +1,6 @@
 #include "objfiles/format_qualifiers.h"
 
+#include "shell/file_names.h"
 #include "shell/keywords.h"
 #include "shell/qualifiers.h"
 
@@ -23,9 +24,12 @@ const KeywordEntry format_qualifiers[] = {{"INTEL", 1, FORMAT_INTEL},
 int16_t read_format_qualifiers(int16_t count, char** words, bool allow_fast, ObjectCommandOptions& options) {
   options = ObjectCommandOptions{};
   QualifierIds found;
-  const int16_t next =
-      read_qualifiers(count, words, 1, allow_fast ? load_qualifiers : format_qualifiers, found);
-  if (next == 0) return 0;
+  const int16_t next = read_qualifiers(qualifier_words_end(count, words), words, 1,
+                                       allow_fast ? load_qualifiers : format_qualifiers, found);
+  if (next == 0) {
+    options.unknown_at = found.unknown_at;
+    return 0;
+  }
   for (int i = 0; i < found.count; ++i) {
     if (found.ids[i] == QUALIFIER_FAST)
       options.fast = true;

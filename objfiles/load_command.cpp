@@ -14,10 +14,9 @@
 #include "platform/files.h"
 #include "shell/address.h"
 #include "shell/console.h"
-#include "shell/dispatch.h"
 #include "shell/errors.h"
+#include "shell/file_names.h"
 #include "shell/keys.h"
-#include "shell/keywords.h"
 #include "symbols/symbol_load.h"
 #include "target/target_access.h"
 
@@ -161,12 +160,17 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
 
 int16_t load_command(int16_t count, char** words) {
   ObjectCommandOptions options;
-  if (!read_format_qualifiers(count, words, true, options)) return report_error(0);
-  const int16_t names = static_cast<int16_t>(count - options.first_argument);
-  if (names < 1 || names > 2) return report_error(ERR_SYNTAX);
-  const std::string object_name = object_file_name(words[options.first_argument], ".abs");
-  const std::string event_name =
-      names == 2 ? object_file_name(words[options.first_argument + 1], ".evt") : "";
+  if (!read_format_qualifiers(count, words, true, options))
+    return report_qualifier_error(count, words, options.unknown_at);
+  std::string names[2];
+  int16_t named = 0;
+  for (int16_t i = options.first_argument; i < count; ++named) {
+    if (named == 2) return report_error(ERR_SYNTAX);
+    i = read_file_name(count, words, i, names[named]);
+  }
+  if (named == 0) return report_error(ERR_SYNTAX);
+  const std::string object_name = object_file_name(names[0].c_str(), ".abs");
+  const std::string event_name = named == 2 ? object_file_name(names[1].c_str(), ".evt") : "";
 
   LoadTarget target;
   target.space = resolve_space(SPACE_P);
@@ -195,10 +199,4 @@ int16_t load_command(int16_t count, char** words) {
   text += '\n';
   put_text(text.c_str());
   return pc_set ? 1 : 0;
-}
-
-void install_objfile_commands() {
-  install_target_handler(ICE_LOAD, load_command);
-  install_target_handler(ICE_SAVE, save_command);
-  install_target_handler(ICE_VERIFY, verify_command);
 }

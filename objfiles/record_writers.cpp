@@ -6,11 +6,11 @@
 
 namespace {
 
-const char kHex[] = "0123456789ABCDEF";
+const char HEX_DIGITS[] = "0123456789ABCDEF";
 
 void append_byte(std::string& out, uint32_t byte) {
-  out += kHex[(byte >> 4) & 0xF];
-  out += kHex[byte & 0xF];
+  out += HEX_DIGITS[(byte >> 4) & 0xF];
+  out += HEX_DIGITS[byte & 0xF];
 }
 
 // S-record data type digit (1, 2, 3) and address digits for a width code.

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "shell/console.h"
 #include "shell/errors.h"
+#include "shell/file_names.h"
 #include "shell/keys.h"
 #include "shell/values.h"
 #include "target/target_access.h"
@@ -106,13 +107,18 @@ SaveResult write_object(FILE* file, const std::string& name, uint16_t format, co
 
 int16_t save_command(int16_t count, char** words) {
   ObjectCommandOptions options;
-  if (!read_format_qualifiers(count, words, false, options)) return report_error(0);
-  const int16_t args = static_cast<int16_t>(count - options.first_argument);
+  if (!read_format_qualifiers(count, words, false, options))
+    return report_qualifier_error(count, words, options.unknown_at);
+  if (options.first_argument >= count) return report_error(ERR_SYNTAX);
+  std::string typed;
+  const int16_t after_name = read_file_name(count, words, options.first_argument, typed);
+  // The range words as read_range takes them: args[0] stands for the file name.
+  const int16_t args = static_cast<int16_t>(count - after_name + 1);
   if (args < 3 || args > 4) return report_error(ERR_SYNTAX);
-  char** arg = words + options.first_argument;
+  char** arg = words + after_name - 1;
   SaveRange range;
   if (!read_range(arg, args, range)) return 0;
-  const std::string name = object_file_name(arg[0], ".abs");
+  const std::string name = object_file_name(typed.c_str(), ".abs");
 
   // A new file beside the old one takes its name only once it is written
   // and closed, so a failed write never destroys the file it would replace.

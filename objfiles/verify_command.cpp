@@ -13,6 +13,7 @@
 #include "shell/address.h"
 #include "shell/console.h"
 #include "shell/errors.h"
+#include "shell/file_names.h"
 #include "target/target_access.h"
 
 namespace {
@@ -42,9 +43,12 @@ int16_t compare_block(void* context, uint32_t address, const uint8_t* data, uint
 
 int16_t verify_command(int16_t count, char** words) {
   ObjectCommandOptions options;
-  if (!read_format_qualifiers(count, words, false, options)) return report_error(0);
-  if (count - options.first_argument != 1) return report_error(ERR_SYNTAX);
-  const std::string name = object_file_name(words[options.first_argument], ".abs");
+  if (!read_format_qualifiers(count, words, false, options))
+    return report_qualifier_error(count, words, options.unknown_at);
+  std::string typed;
+  if (options.first_argument >= count || read_file_name(count, words, options.first_argument, typed) != count)
+    return report_error(ERR_SYNTAX);
+  const std::string name = object_file_name(typed.c_str(), ".abs");
   FILE* file = open_host_file(name.c_str(), "r");
   if (!file) return report_error(ERR_FILE_OPEN);
 

@@ -25,7 +25,7 @@ KeyboardState kbd;
 
 // How long a terminal gets to deliver the rest of an escape sequence before
 // the ESC counts as the ESC key.
-constexpr int kEscapeTimeoutMs = 40;
+constexpr int ESCAPE_TIMEOUT_MS = 40;
 
 bool is_interactive() { return kbd.fd_chosen ? kbd.interactive : terminal_is_interactive(); }
 
@@ -64,7 +64,7 @@ void push_extended(uint8_t scan) {
 
 // Reads and decodes what a terminal sends after an ESC.
 void decode_terminal_escape() {
-  int c = raw_byte(kEscapeTimeoutMs);
+  int c = raw_byte(ESCAPE_TIMEOUT_MS);
   if (c < 0) {
     push_key(27);
     return;
@@ -79,7 +79,7 @@ void decode_terminal_escape() {
   size_t len = 0;
   seq[len++] = static_cast<char>(c);
   for (;;) {
-    int d = raw_byte(kEscapeTimeoutMs);
+    int d = raw_byte(ESCAPE_TIMEOUT_MS);
     if (d < 0) break;
     if (len < sizeof seq - 1) seq[len++] = static_cast<char>(d);
     bool final_byte = d >= 0x40 && d <= 0x7E && !(len == 2 && seq[0] == '[' && d == '[');

@@ -22,11 +22,11 @@ std::string isa_port_access_message(int err) {
 
 namespace {
 
-constexpr unsigned long kFirstPort = 0x100;
-constexpr unsigned long kPortCount = 0xD0;  // 0x100..0x1CF
+constexpr unsigned long FIRST_PORT = 0x100;
+constexpr unsigned long PORT_COUNT = 0xD0;  // 0x100..0x1CF
 
 uint16_t isa_attach(std::string& message) {
-  if (ioperm(kFirstPort, kPortCount, 1) != 0) {
+  if (ioperm(FIRST_PORT, PORT_COUNT, 1) != 0) {
     message = isa_port_access_message(errno);
     return 0;
   }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMaxBeeps = 99;
+constexpr int MAX_BEEPS = 99;
 
 const char* word(int n) { return host_words.word[static_cast<size_t>(n)].data(); }
 
@@ -66,7 +66,7 @@ int16_t beep_command(const char*) {
   if (host_words.count >= 2) {
     char* end = nullptr;
     long n = std::strtol(word(1), &end, 10);
-    if (end == word(1) || *end != '\0' || n < 1 || n > kMaxBeeps) return parameter_error();
+    if (end == word(1) || *end != '\0' || n < 1 || n > MAX_BEEPS) return parameter_error();
     count = static_cast<int>(n);
   }
   show_messagef("%s", std::string(static_cast<size_t>(count), '\a').c_str());

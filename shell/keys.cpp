@@ -16,8 +16,8 @@ namespace {
 
 // How long one idle wait for a key may block before the callers get a turn
 // to poll the board again.
-constexpr int kIdleWaitMs = 20;
-constexpr size_t kAbortAnswerMax = 99;  // the answer buffer holds 100 bytes
+constexpr int IDLE_WAIT_MS = 20;
+constexpr size_t ABORT_ANSWER_MAX = 99;  // the answer buffer holds 100 bytes
 
 struct KeyState {
   uint8_t buffer[2] = {0, 0};
@@ -94,7 +94,7 @@ bool key_available() {
 uint8_t read_key() {
   while (!key_available()) {
     if (keyboard_input_ended()) return KEY_ESC;
-    keyboard_wait(kIdleWaitMs);
+    keyboard_wait(IDLE_WAIT_MS);
   }
   --keys.left;
   return keys.buffer[keys.position++];
@@ -232,7 +232,7 @@ void ask_abort_question() {
   put_console_text("\n");
   put_console_text("Do you wish to abort KEV (Y/N) ? ");
   std::string answer;
-  read_simple_line(answer, kAbortAnswerMax);
+  read_simple_line(answer, ABORT_ANSWER_MAX);
   keys.in_question = false;
   if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y')) {
     if (!shell.quit_flag) quit_program();

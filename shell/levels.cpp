@@ -13,7 +13,7 @@ namespace {
 
 // A guard against an argument that names a parameter itself ("%1" passed as
 // %1) and would be replaced for ever.
-constexpr int kMaxParameterReplacements = 100;
+constexpr int MAX_PARAMETER_REPLACEMENTS = 100;
 
 bool at_level_limit() { return sources.current >= MAX_SOURCE_LEVEL; }
 
@@ -198,7 +198,7 @@ bool substitute_macro_parameters(std::string& line, const MacroRun& macro) {
       }
       if (length > 0) {
         line.replace(i, length, macro.arguments[static_cast<size_t>(number - 1)]);
-        if (++replacements > kMaxParameterReplacements || line.size() > COMMAND_LINE_MAX) {
+        if (++replacements > MAX_PARAMETER_REPLACEMENTS || line.size() > COMMAND_LINE_MAX) {
           return false;
         }
         // The scan starts again at the beginning of the line.

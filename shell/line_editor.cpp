@@ -19,7 +19,7 @@ History input_history;
 
 namespace {
 
-constexpr int kKeyWaitMs = 20;
+constexpr int KEY_WAIT_MS = 20;
 
 void write_screen(const std::string& text) { terminal_write(text.data(), text.size()); }
 
@@ -157,13 +157,201 @@ size_t show_prompt_now() {
   return prompt.size();
 }
 
+// What one step of the command line editor did: the key was not its own (the
+// next step looks at it), the key is used up (the editor takes the next one),
+// or the line is finished (edit_command_line returns).
+enum EditStep { EDIT_PASS, EDIT_NEXT_KEY, EDIT_DONE };
+
+// The state of one edit_command_line call.
+struct EditSession {
+  Editor e;
+  int browse = command_history.next;  // history entry shown; command_history.next is the new line
+  bool prompt_pending = true;         // show the prompt before the next key
+
+  explicit EditSession(std::string& line) : e(line) {}
+};
+
+// After a message broke into the line: an empty line behind a new prompt.
+void restart_line(EditSession& s) {
+  s.prompt_pending = true;
+  shell.abort_flag = false;
+  s.e.line.clear();
+  s.e.cursor = s.e.screen = 0;
+}
+
+// A change of the target's power and a stop of the user program are shown
+// as they happen; a stop that brings a command line runs it in place of the
+// line being typed.
+EditStep poll_target(EditSession& s) {
+  std::string power_message;
+  if (!hook_poll_target_power(power_message)) {
+    new_line();
+    show_messagef("%s\n", power_message.c_str());
+    restart_line(s);
+  }
+
+  std::string command, report;
+  if (hook_poll_break(command, report)) {
+    if (!report.empty()) show_messagef("%s", report.c_str());
+    flush_output(1);
+    if (!command.empty()) {
+      assign_bounded(shell.command_line, command, COMMAND_LINE_MAX);
+      execute_line();
+      return EDIT_DONE;
+    }
+    restart_line(s);
+  }
+  return EDIT_PASS;
+}
+
+// Shows the prompt when it is due and takes the next key with its scan code.
+// Keys already queued are edited first; the keyboard is polled again once
+// they are used up, so a control key never overtakes the keys typed before
+// it. With no key yet it waits a little (EDIT_NEXT_KEY: poll again).
+EditStep take_key(EditSession& s, uint8_t& key, uint8_t& scan) {
+  if (s.prompt_pending) s.e.start_at(shell.echo_mode == ECHO_ON ? show_prompt_now() : 0);
+  s.prompt_pending = false;
+
+  if (type_ahead_empty()) poll_keyboard();
+  if (shell.abort_flag || shell.quit_flag) return EDIT_DONE;
+  if (type_ahead_empty()) {
+    if (keyboard_input_ended()) {
+      quit_program();  // a scripted session ends with its input
+      return EDIT_DONE;
+    }
+    wait_for_key(KEY_WAIT_MS);
+    return EDIT_NEXT_KEY;
+  }
+
+  key = type_ahead_take();
+  scan = 0;
+  if (key == 0) scan = type_ahead_take();
+  return EDIT_PASS;
+}
+
+// The "&" completion: the key that ends a symbol number replaces it by the
+// symbol's name; the key itself is then edited as usual.
+void complete_symbol(Editor& e, uint8_t key, uint8_t scan) {
+  std::string symbol;
+  if (!e.completion.feed(key, scan, symbol)) return;
+  size_t len = e.completion.text.size();
+  if (e.cursor >= len && e.line.compare(e.cursor - len, len, e.completion.text) == 0 &&
+      e.line.size() - len + symbol.size() <= EDIT_LINE_MAX) {
+    size_t old = e.line.size();
+    size_t from = e.cursor - len;
+    e.line.replace(from, len, symbol);
+    e.cursor = from + symbol.size();
+    e.redraw(from, old);
+  }
+}
+
+// Ctrl-A at the start of the line runs the last line entered again.
+EditStep repeat_last_line(Editor& e, uint8_t key, uint8_t scan) {
+  if (scan != 0 || key != KEY_CTRL_A || e.cursor != 0) return EDIT_PASS;
+  e.line = shell.last_line;
+  put_console_text((e.line + "\n").c_str());
+  execute_line();
+  return EDIT_DONE;
+}
+
+// Up (Ctrl-E) and Down (Ctrl-X) show the previous and next line of the
+// command history in place of the line.
+EditStep browse_history(EditSession& s, uint8_t key, uint8_t scan) {
+  bool up = (scan == 0 && key == KEY_CTRL_E) || scan == SCAN_UP;
+  bool down = (scan == 0 && key == KEY_CTRL_X) || scan == SCAN_DOWN;
+  if (!up && !down) return EDIT_PASS;
+  s.browse = up ? history_back(s.browse) : history_forward(s.browse);
+  s.e.replace_all(s.browse == command_history.next ? std::string()
+                                                   : command_history.entry[static_cast<size_t>(s.browse)]);
+  return EDIT_NEXT_KEY;
+}
+
+// F1-F10 at the end of the line append the key's definition; a definition
+// that ends in "\N" also enters the line (`enter` is set and the step
+// passes). Elsewhere in the line, or when the text would not fit, the key
+// does nothing.
+EditStep function_key(Editor& e, uint8_t scan, bool& enter) {
+  if (scan < SCAN_F1 || scan > SCAN_F10) return EDIT_PASS;
+  if (e.cursor != e.line.size()) return EDIT_NEXT_KEY;
+  std::string text = shell.key_definitions[static_cast<size_t>(scan - SCAN_F1 + 1)];
+  size_t n = text.size();
+  bool enters = false;
+  if (n > 2 && text[n - 2] == '\\' && (text[n - 1] == 'N' || text[n - 1] == 'n')) {
+    text.resize(n - 2);
+    enters = true;
+  }
+  if (e.line.size() + text.size() > COMMAND_LINE_MAX) return EDIT_NEXT_KEY;
+  size_t old = e.line.size();
+  e.line += text;
+  e.cursor = e.line.size();
+  e.redraw(old, old);
+  if (!enters) return EDIT_NEXT_KEY;
+  enter = true;
+  return EDIT_PASS;
+}
+
+// Enter: the line goes into the history and runs; an empty line only ends
+// the screen line.
+void enter_line(Editor& e) {
+  if (e.line.empty()) {
+    new_line();
+    return;
+  }
+  store_history(command_history, e.line);
+  e.move_screen_to(e.line.size());
+  // A line that filled its last row exactly is already on a new row.
+  if (e.settle_wrap(e.line.size()).empty()) write_screen("\n");
+  shell.last_line = e.line;
+  execute_line();
+}
+
+// The editing keys: Insert toggles insert mode, Left and Right move the
+// cursor, Delete and Backspace remove a character, a printable character is
+// inserted or overwrites. A "\" at the start of the line is ignored, and so
+// are other control keys and extended keys.
+void edit_key(Editor& e, uint8_t key, uint8_t scan) {
+  if (scan == SCAN_INSERT) {
+    e.insert = !e.insert;
+  } else if (scan == SCAN_RIGHT) {
+    if (e.cursor < e.line.size()) e.move_screen_to(++e.cursor);
+  } else if (scan == SCAN_LEFT) {
+    if (e.cursor > 0) e.move_screen_to(--e.cursor);
+  } else if (scan == SCAN_DELETE) {
+    if (e.cursor < e.line.size()) {
+      size_t old = e.line.size();
+      e.line.erase(e.cursor, 1);
+      e.redraw(e.cursor, old);
+    }
+  } else if (scan != 0) {
+    // other extended keys have no meaning here
+  } else if (key == '\\' && e.cursor == 0) {
+    // ignored at the start of the line
+  } else if (key == KEY_BS) {
+    if (e.cursor > 0) {
+      size_t old = e.line.size();
+      e.line.erase(--e.cursor, 1);
+      e.completion.backspace();
+      e.redraw(e.cursor, old);
+    }
+  } else if (key >= 32 && key < 127) {
+    size_t old = e.line.size();
+    size_t from = e.cursor;
+    if (e.insert || e.cursor == e.line.size()) {
+      e.line.insert(e.cursor, 1, static_cast<char>(key));
+    } else {
+      e.line[e.cursor] = static_cast<char>(key);
+    }
+    ++e.cursor;
+    e.redraw(from, old);
+  }
+}
+
 }  // namespace
 
 void edit_command_line() {
-  Editor e(shell.command_line);
+  EditSession s(shell.command_line);
+  Editor& e = s.e;
   e.line.clear();
-  int browse = command_history.next;
-  bool prompt_pending = true;
   shell.abort_flag = false;
 
   for (;;) {
@@ -172,147 +360,24 @@ void edit_command_line() {
       e.line.clear();
       return;
     }
+    if (poll_target(s) == EDIT_DONE) return;
 
-    std::string power_message;
-    if (!hook_poll_target_power(power_message)) {
-      new_line();
-      show_messagef("%s\n", power_message.c_str());
-      prompt_pending = true;
-      shell.abort_flag = false;
-      e.line.clear();
-      e.cursor = e.screen = 0;
-    }
-
-    std::string command, report;
-    if (hook_poll_break(command, report)) {
-      if (!report.empty()) show_messagef("%s", report.c_str());
-      flush_output(1);
-      prompt_pending = true;
-      if (!command.empty()) {
-        assign_bounded(shell.command_line, command, COMMAND_LINE_MAX);
-        execute_line();
-        return;
-      }
-      shell.abort_flag = false;
-      e.line.clear();
-      e.cursor = e.screen = 0;
-    }
-
-    if (prompt_pending) e.start_at(shell.echo_mode == ECHO_ON ? show_prompt_now() : 0);
-    prompt_pending = false;
-
-    // Keys already queued are edited first; the keyboard is polled again
-    // once they are used up, so a control key never overtakes the keys
-    // typed before it.
-    if (type_ahead_empty()) poll_keyboard();
-    if (shell.abort_flag || shell.quit_flag) return;
-    if (type_ahead_empty()) {
-      if (keyboard_input_ended()) {
-        quit_program();  // a scripted session ends with its input
-        return;
-      }
-      wait_for_key(kKeyWaitMs);
-      continue;
-    }
-
-    uint8_t key = type_ahead_take();
+    uint8_t key = 0;
     uint8_t scan = 0;
-    if (key == 0) scan = type_ahead_take();
+    EditStep step = take_key(s, key, scan);
+    if (step == EDIT_DONE) return;
+    if (step == EDIT_NEXT_KEY) continue;
 
-    std::string symbol;
-    if (e.completion.feed(key, scan, symbol)) {
-      size_t len = e.completion.text.size();
-      if (e.cursor >= len && e.line.compare(e.cursor - len, len, e.completion.text) == 0 &&
-          e.line.size() - len + symbol.size() <= EDIT_LINE_MAX) {
-        size_t old = e.line.size();
-        size_t from = e.cursor - len;
-        e.line.replace(from, len, symbol);
-        e.cursor = from + symbol.size();
-        e.redraw(from, old);
-      }
-    }
-
-    if (scan == 0 && key == KEY_CTRL_A && e.cursor == 0) {
-      e.line = shell.last_line;
-      put_console_text((e.line + "\n").c_str());
-      execute_line();
-      return;
-    }
-
-    bool up = (scan == 0 && key == KEY_CTRL_E) || scan == SCAN_UP;
-    bool down = (scan == 0 && key == KEY_CTRL_X) || scan == SCAN_DOWN;
-    if (up || down) {
-      browse = up ? history_back(browse) : history_forward(browse);
-      e.replace_all(browse == command_history.next ? std::string()
-                                                   : command_history.entry[static_cast<size_t>(browse)]);
-      continue;
-    }
-
-    if (scan == 0 && key == '\\' && e.cursor == 0) continue;
-
+    complete_symbol(e, key, scan);
+    if (repeat_last_line(e, key, scan) == EDIT_DONE) return;
+    if (browse_history(s, key, scan) == EDIT_NEXT_KEY) continue;
     bool enter = scan == 0 && key == KEY_CR;
-    if (scan >= SCAN_F1 && scan <= SCAN_F10) {
-      if (e.cursor != e.line.size()) continue;
-      std::string text = shell.key_definitions[static_cast<size_t>(scan - SCAN_F1 + 1)];
-      size_t n = text.size();
-      if (n > 2 && text[n - 2] == '\\' && (text[n - 1] == 'N' || text[n - 1] == 'n')) {
-        text.resize(n - 2);
-        enter = true;
-      }
-      if (e.line.size() + text.size() > COMMAND_LINE_MAX) continue;
-      size_t old = e.line.size();
-      e.line += text;
-      e.cursor = e.line.size();
-      e.redraw(old, old);
-      if (!enter) continue;
-    }
-
+    if (function_key(e, scan, enter) == EDIT_NEXT_KEY) continue;
     if (enter) {
-      if (e.line.empty()) {
-        new_line();
-        return;
-      }
-      store_history(command_history, e.line);
-      e.move_screen_to(e.line.size());
-      // A line that filled its last row exactly is already on a new row.
-      if (e.settle_wrap(e.line.size()).empty()) write_screen("\n");
-      shell.last_line = e.line;
-      execute_line();
+      enter_line(e);
       return;
     }
-
-    if (scan == SCAN_INSERT) {
-      e.insert = !e.insert;
-    } else if (scan == SCAN_RIGHT) {
-      if (e.cursor < e.line.size()) e.move_screen_to(++e.cursor);
-    } else if (scan == SCAN_LEFT) {
-      if (e.cursor > 0) e.move_screen_to(--e.cursor);
-    } else if (scan == SCAN_DELETE) {
-      if (e.cursor < e.line.size()) {
-        size_t old = e.line.size();
-        e.line.erase(e.cursor, 1);
-        e.redraw(e.cursor, old);
-      }
-    } else if (scan != 0) {
-      // other extended keys have no meaning here
-    } else if (key == KEY_BS) {
-      if (e.cursor > 0) {
-        size_t old = e.line.size();
-        e.line.erase(--e.cursor, 1);
-        e.completion.backspace();
-        e.redraw(e.cursor, old);
-      }
-    } else if (key >= 32 && key < 127) {
-      size_t old = e.line.size();
-      size_t from = e.cursor;
-      if (e.insert || e.cursor == e.line.size()) {
-        e.line.insert(e.cursor, 1, static_cast<char>(key));
-      } else {
-        e.line[e.cursor] = static_cast<char>(key);
-      }
-      ++e.cursor;
-      e.redraw(from, old);
-    }
+    edit_key(e, key, scan);
   }
 }
 

@@ -19,17 +19,17 @@ CommandWords command_words;
 
 namespace {
 
-constexpr int kVariableCount = 16;
-constexpr int kNumberWordsPerLine = 4;
-constexpr size_t kNumberWordSize = 12;
+constexpr int VARIABLE_COUNT = 16;
+constexpr int NUMBER_WORDS_PER_LINE = 4;
+constexpr size_t NUMBER_WORD_SIZE = 12;
 
 // Reads the decimal number at p (no digits: 0). Numbers above the variable
-// range are reported as kVariableCount.
+// range are reported as VARIABLE_COUNT.
 int variable_number(const char* p) {
   int n = 0;
   while (is_digit(*p)) {
     n = n * 10 + (*p - '0');
-    if (n >= kVariableCount) return kVariableCount;
+    if (n >= VARIABLE_COUNT) return VARIABLE_COUNT;
     ++p;
   }
   return n;
@@ -163,7 +163,7 @@ void prepare_source_line(const std::string& source_line) {
     size_t end = first + 1;
     while (end < line.size() && is_digit(line[end])) ++end;
     int n = variable_number(line.c_str() + first + 1);
-    if (n < kVariableCount) {
+    if (n < VARIABLE_COUNT) {
       line.replace(first, end - first, hook_string_variable(sources.current, n));
       if (line.size() > COMMAND_LINE_MAX) {
         host_error(HERR_TAG, HERR_SIZE_OVER);
@@ -261,7 +261,7 @@ int16_t dispatch_target_command(int16_t count, char** words) {
 
 bool substitute_variables(CommandWords& list) {
   static std::array<std::string, MAX_COMMAND_WORDS> texts;
-  static char numbers[kNumberWordsPerLine][kNumberWordSize];
+  static char numbers[NUMBER_WORDS_PER_LINE][NUMBER_WORD_SIZE];
   int numbers_used = 0;
   for (int i = 0; i < list.count; ++i) {
     char* w = list.words[static_cast<size_t>(i)];
@@ -277,7 +277,7 @@ bool substitute_variables(CommandWords& list) {
         ++p;
       }
       int n = variable_number(p);
-      if (n >= kVariableCount) {
+      if (n >= VARIABLE_COUNT) {
         host_message("string valiable error", "");
         return false;
       }
@@ -291,11 +291,11 @@ bool substitute_variables(CommandWords& list) {
         ++p;
       }
       int n = variable_number(p);
-      if (n >= kVariableCount || numbers_used >= kNumberWordsPerLine) {
+      if (n >= VARIABLE_COUNT || numbers_used >= NUMBER_WORDS_PER_LINE) {
         host_message("number variable error", "");
         return false;
       }
-      std::snprintf(numbers[numbers_used], kNumberWordSize, "0%lxH",
+      std::snprintf(numbers[numbers_used], NUMBER_WORD_SIZE, "0%lxH",
                     static_cast<unsigned long>(static_cast<uint32_t>(hook_number_variable(bank, n))));
       list.words[static_cast<size_t>(i)] = numbers[numbers_used++];
     }

@@ -30,7 +30,10 @@ int16_t read_qualifiers(int16_t count, char** words, int16_t first, const Keywor
   for (; i < count && is_qualifier_word(words[i]); ++i) {
     const char* name = words[i] + 1;
     const int16_t id = name[0] ? lookup_keyword(name, table) : unknown;
-    if (id == unknown) return format_error(ERR_QUALIFIER, name);
+    if (id == unknown) {
+      found.unknown_at = i;
+      return format_error(ERR_QUALIFIER, name);
+    }
     if (found.count < static_cast<int>(found.ids.size())) found.ids[found.count++] = id;
   }
   return i;

@@ -4,8 +4,10 @@
 // A qualifier word is a word of the command word list that begins with "/"
 // and holds no further "/" (the splitter starts a word at every "/", so
 // "ESHOW/BREAK" gives ESHOW and /BREAK; a word with a second "/" can only
-// come from a quoted host path such as "/home/user/prog.abs"). Each is looked up in the command's own
-// qualifier table, a KeywordEntry table whose end entry's id means "no such qualifier".
+// come from a quoted host path such as "/home/user/prog.abs"; commands that
+// take file names join the pieces of a path again, shell/file_names.h). Each
+// is looked up in the command's own qualifier table, a KeywordEntry table
+// whose end entry's id means "no such qualifier".
 //
 // Nothing here prints: an unknown qualifier formats error -3 naming the word
 // without its "/" and the handler reports it with report_error(0).
@@ -20,6 +22,7 @@
 struct QualifierIds {
   std::array<int16_t, MAX_COMMAND_WORDS> ids{};
   int count = 0;
+  int16_t unknown_at = 0;  // after a failed read: the index of the word the table did not know
   // Whether a qualifier with this id was written.
   bool has(int16_t id) const;
 };

@@ -5,6 +5,7 @@
 #include "shell/state.h"
 
 HostWords host_words;
+SplitMarks split_marks;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -89,14 +90,19 @@ int find_unquoted(const char* text, char c) {
 }
 
 int16_t split_command_words(const char* line, char** words, int16_t max_words, char* buffer,
-                            size_t buffer_size) {
+                            size_t buffer_size, SplitMarks* marks) {
   int16_t count = 0;
   size_t used = 0;
   const char* p = line;
   std::string word;
+  if (marks) marks->joined = marks->quoted = 0;
+  bool cut_at_slash = false;  // the last word ended at a "/", which starts the next one
   while (count < max_words && *p) {
     while (*p == ' ') ++p;
     if (!*p) break;
+    const bool joined = cut_at_slash;
+    const bool quoted = *p == '"';
+    cut_at_slash = false;
     word.clear();
     if (*p == '=') {
       word = "=";
@@ -123,11 +129,14 @@ int16_t split_command_words(const char* line, char** words, int16_t max_words, c
           word += *p++;
         }
       }
+      cut_at_slash = *p == '/';
     }
     if (used + word.size() + 1 > buffer_size) break;  // no room: the rest is ignored
     char* start = buffer + used;
     std::memcpy(start, word.c_str(), word.size() + 1);
     used += word.size() + 1;
+    if (marks && joined) marks->joined |= 1u << count;
+    if (marks && quoted) marks->quoted |= 1u << count;
     words[count++] = start;
     if (*p == ',') ++p;
   }
@@ -135,13 +144,18 @@ int16_t split_command_words(const char* line, char** words, int16_t max_words, c
 }
 
 int16_t split_command_words(const char* line, CommandWords& list) {
-  list.count =
-      split_command_words(line, list.words.data(), MAX_COMMAND_WORDS, list.buffer.data(), list.buffer.size());
+  split_marks.words = list.words.data();
+  list.count = split_command_words(line, list.words.data(), MAX_COMMAND_WORDS, list.buffer.data(),
+                                   list.buffer.size(), &split_marks);
   list.words[static_cast<size_t>(list.count)] = nullptr;
   return list.count;
 }
 
 namespace {
+
+bool marked(uint32_t bits, char* const* words, int16_t index) {
+  return words == split_marks.words && index >= 0 && index < MAX_COMMAND_WORDS && (bits >> index) & 1u;
+}
 
 bool is_host_word_char(char c) {
   return is_letter(c) || is_digit(c) || std::strchr("#$(*.:?\\_", c) != nullptr;
@@ -153,6 +167,9 @@ void clear_host_words() {
 }
 
 }  // namespace
+
+bool word_joined(char* const* words, int16_t index) { return marked(split_marks.joined, words, index); }
+bool word_quoted(char* const* words, int16_t index) { return marked(split_marks.quoted, words, index); }
 
 void split_host_words(const char* line) {
   clear_host_words();

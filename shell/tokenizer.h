@@ -39,11 +39,35 @@ char to_upper(char c);
 // Case-insensitive comparison of at most n characters (a to z only).
 int compare_no_case(const char* a, const char* b, size_t n);
 
+// What the splitter saw around the words beyond their texts, for readers
+// that need it (file names, shell/file_names.h). Bit i of `joined` is set
+// when word i begins at the "/" that ended word i-1, with no blank or comma
+// between them ("a/b" gives the words a and /b, joined); bit i of `quoted`
+// when word i began with a double quote. Word 0 is never joined.
+struct SplitMarks {
+  char* const* words = nullptr;  // the pointer array of the list described
+  uint32_t joined = 0;
+  uint32_t quoted = 0;
+};
+static_assert(MAX_COMMAND_WORDS <= 32, "one mark bit per word");
+
+// The marks of the last line split into a CommandWords. They belong to that
+// list's pointer array: a word list passed on as (count, words) has them when
+// `words` is that array, and has none otherwise (every word then counts as
+// blank-separated and unquoted). Variable substitution replaces words in
+// place, so the marks stay true of the substituted list.
+extern SplitMarks split_marks;
+bool word_joined(char* const* words, int16_t index);
+bool word_quoted(char* const* words, int16_t index);
+
 // Splits a target command line into at most max_words words stored one after
 // another in buffer (buffer_size bytes). A word that would not fit in the
 // buffer ends the split there, like the word limit does. Returns the count.
+// With `marks`, their bits are set for the words split (the pointer array is
+// left to the caller).
 int16_t split_command_words(const char* line, char** words, int16_t max_words, char* buffer,
-                            size_t buffer_size = WORD_BUFFER_SIZE);
+                            size_t buffer_size = WORD_BUFFER_SIZE, SplitMarks* marks = nullptr);
+// Splits into the list and records the list's marks in split_marks.
 int16_t split_command_words(const char* line, CommandWords& list);
 // Fills host_words from a line.
 void split_host_words(const char* line);

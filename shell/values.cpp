@@ -19,15 +19,15 @@ namespace {
 
 enum FunctionId : int16_t { FN_NONE = -1, FN_MW = -2, FN_MB = -3, FN_ML = -4, FN_REG = -5 };
 
-const KeywordEntry kFunctionTable[] = {
+const KeywordEntry function_table[] = {
     {"MW", 1, FN_MW}, {"MB", 2, FN_MB}, {"ML", 2, FN_ML}, {"REG", 1, FN_REG}, {nullptr, 0, FN_NONE}};
 
-const KeywordEntry kPrefixTable[] = {
+const KeywordEntry prefix_table[] = {
     {"SP", 2, SPACE_SP}, {"SD", 2, SPACE_SD}, {"UP", 2, SPACE_UP}, {"UD", 2, SPACE_UD},   {"P", 1, SPACE_P},
     {"D", 1, SPACE_D},   {"S", 1, SPACE_S},   {"U", 1, SPACE_U},   {"ANY", 3, SPACE_ANY}, {nullptr, 0, -1}};
 
 // Register names of REG(...). N (id 24) has no entry, so REG(N) fails.
-const KeywordEntry kRegisterTable[] = {
+const KeywordEntry register_table[] = {
     {"D0", 2, 1},   {"D1", 2, 2},    {"D2", 2, 3},   {"D3", 2, 4},  {"D4", 2, 5},   {"D5", 2, 6},
     {"D6", 2, 7},   {"D7", 2, 8},    {"A0", 2, 9},   {"A1", 2, 10}, {"A2", 2, 11},  {"A3", 2, 12},
     {"A4", 2, 13},  {"A5", 2, 14},   {"A6", 2, 15},  {"A7", 2, 16}, {"SSP", 2, 18}, {"USP", 2, 17},
@@ -90,10 +90,10 @@ int16_t function_term(std::string_view term, uint32_t& value, uint8_t& space, in
   if (name.empty()) return evaluate(inner, value, space, radix);
 
   std::string name_text(name);
-  int16_t id = lookup_keyword(name_text.c_str(), kFunctionTable);
+  int16_t id = lookup_keyword(name_text.c_str(), function_table);
   if (id == FN_REG) {
     std::string reg(inner);
-    int16_t reg_id = lookup_keyword(reg.c_str(), kRegisterTable);
+    int16_t reg_id = lookup_keyword(reg.c_str(), register_table);
     if (reg_id < 0) return fail_named(ERR_NO_PARAMETER, term);
     return read_register(static_cast<uint8_t>(reg_id), value) ? 1 : 0;
   }
@@ -204,7 +204,7 @@ int16_t parse_address(const char* word, uint32_t& address, uint8_t& space) {
   size_t paren = text.find('(');
   if (colon != std::string_view::npos && (paren == std::string_view::npos || colon < paren)) {
     std::string prefix(text.substr(0, colon));
-    int16_t code = lookup_keyword(prefix.c_str(), kPrefixTable);
+    int16_t code = lookup_keyword(prefix.c_str(), prefix_table);
     // An unknown prefix is refused here rather than passed on as space 255,
     // which no memory access could use.
     if (code < 0) return fail_named(ERR_NO_PARAMETER, text);

@@ -22,7 +22,9 @@ int16_t expression_symbol(const char* name, uint32_t& address, uint8_t& space) {
 int16_t raw_eshow_command(int16_t count, char** words) {
   std::string line;
   if (!format_raw_event_line(count >= 2 ? words[1] : nullptr, line)) return report_error(0);
-  console_io(CONSOLE_PUT_TEXT, line.c_str());
+  // The display is one line: a 0 from put_text (the user stopped the output)
+  // leaves nothing further to skip, and is no failure.
+  put_text(line.c_str());
   return 1;
 }
 

@@ -20,7 +20,7 @@ inline size_t slot(uint16_t port) { return static_cast<size_t>(port - ports::FIR
 constexpr int MAILBOX_STALL_SLEEP_MS = 10;
 
 // Steps of the basic delay unit: 5 passes of an 11-step counting loop.
-constexpr uint32_t kStepsPerUnit = 5 * 11;
+constexpr uint32_t STEPS_PER_UNIT = 5 * 11;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ bool board_poll(uint16_t port, uint8_t mask) {
 
 // ---- delays ----
 
-void delay_units(uint32_t units) { port_spin(units * kStepsPerUnit); }
+void delay_units(uint32_t units) { port_spin(units * STEPS_PER_UNIT); }
 void delay_long() { delay_units(100); }
 void delay_medium() { delay_units(40); }
 void delay_short() { delay_units(2); }
@@ -224,7 +224,7 @@ struct OptionField {
   bool inverted;  // the register bit is 0 when the option is enabled
 };
 
-constexpr OptionField kOptions[] = {
+constexpr OptionField option_fields[] = {
     {'A', ports::EMSEL, 0x08, 3, true},    {'B', ports::EMSEL, 0x04, 2, true},
     {'C', ports::EMSEL, 0x02, 1, false},   {'D', ports::EMSEL, 0x01, 0, true},
     {'E', ports::EMSEL, 0x10, 4, false},   {'F', ports::EMSEL, 0x20, 5, false},
@@ -234,7 +234,7 @@ constexpr OptionField kOptions[] = {
 };
 
 const OptionField* find_option(char letter) {
-  for (const OptionField& f : kOptions)
+  for (const OptionField& f : option_fields)
     if (f.letter == letter) return &f;
   report_error(ERR_INTERNAL);
   return nullptr;

@@ -25,7 +25,7 @@ struct CauseText {
 };
 
 // The order in which the causes are named.
-constexpr std::array<CauseText, 6> kCauses{{
+constexpr std::array<CauseText, 6> cause_texts{{
     {BREAK_GUARDED, "Memory Guarded Access "},
     {BREAK_WRITE_PROTECT, "Memory Write Protect "},
     {BREAK_STUB, "Stub "},
@@ -39,7 +39,7 @@ constexpr std::array<CauseText, 6> kCauses{{
 std::string format_cause_line(uint16_t status, const std::string& name) {
   std::string line = "<";
   if (status & BREAK_EVENT) line += "Event \"" + name + "\" ";
-  for (const CauseText& c : kCauses)
+  for (const CauseText& c : cause_texts)
     if (status & c.bit) line += c.text;
   line += "Break>\n";
   return line;

@@ -19,10 +19,10 @@ bool is_equals(const char* word) { return std::strcmp(word, "=") == 0; }
 
 // ---- CLOCK ----
 
-const KeywordEntry kClockModes[] = {{"0", 1, 0}, {"1", 1, 1}, {"2", 1, 2}, {"3", 1, 3}, {nullptr, 0, -1}};
+const KeywordEntry clock_modes[] = {{"0", 1, 0}, {"1", 1, 1}, {"2", 1, 2}, {"3", 1, 3}, {nullptr, 0, -1}};
 
 int16_t set_clock_mode(const char* word) {
-  int16_t mode = lookup_keyword(word, kClockModes);
+  int16_t mode = lookup_keyword(word, clock_modes);
   if (mode < 0) return report_error(ERR_NO_PARAMETER, word);
   if (mode == 0 && !target_powered()) return report_error(ERR_NO_TARGET_POWER);
   if (is_running()) return report_error(ERR_RUNNING);
@@ -38,7 +38,7 @@ struct OptionText {
   const char* text;
 };
 
-const OptionText kOptionTexts[] = {
+const OptionText option_texts[] = {
     {'A', "A (Assert AS into monitor)"},
     {'B', "B (Assert R/W into monitor)"},
     {'C', "C (Assert DS into emulatiom memory write cycle)"},
@@ -54,16 +54,16 @@ const OptionText kOptionTexts[] = {
 };
 
 constexpr int16_t OPTION_ALL = 100;
-const KeywordEntry kOptionWords[] = {{"A", 1, 'A'},          {"B", 1, 'B'},   {"C", 1, 'C'}, {"D", 1, 'D'},
+const KeywordEntry option_words[] = {{"A", 1, 'A'},          {"B", 1, 'B'},   {"C", 1, 'C'}, {"D", 1, 'D'},
                                      {"E", 1, 'E'},          {"F", 1, 'F'},   {"G", 1, 'G'}, {"H", 1, 'H'},
                                      {"I", 1, 'I'},          {"J", 1, 'J'},   {"K", 1, 'K'}, {"L", 1, 'L'},
                                      {"ALL", 2, OPTION_ALL}, {nullptr, 0, -1}};
 
-const KeywordEntry kEnableWords[] = {{"ENABLE", 1, 1}, {"DISABLE", 1, 0}, {nullptr, 0, -1}};
+const KeywordEntry enable_words[] = {{"ENABLE", 1, 1}, {"DISABLE", 1, 0}, {nullptr, 0, -1}};
 
-const KeywordEntry kTimeoutWords[] = {{"8", 1, 0},  {"128", 3, 1}, {"2K", 2, 2},  {"4K", 2, 3},
+const KeywordEntry timeout_words[] = {{"8", 1, 0},  {"128", 3, 1}, {"2K", 2, 2},  {"4K", 2, 3},
                                       {"8K", 2, 4}, {"16K", 3, 5}, {"32K", 3, 6}, {nullptr, 0, -1}};
-const char* const kTimeoutNames[] = {"8", "128", "2K", "4K", "8K", "16K", "32K"};
+const char* const timeout_names[] = {"8", "128", "2K", "4K", "8K", "16K", "32K"};
 
 int16_t show_option(const OptionText& o) {
   char line[128];
@@ -71,14 +71,14 @@ int16_t show_option(const OptionText& o) {
   if (o.letter == 'K')
     std::snprintf(line, sizeof line, "%-52s = %dclock\n", o.text, value);
   else if (o.letter == 'L')
-    std::snprintf(line, sizeof line, "%-52s = %sclock\n", o.text, kTimeoutNames[value < 7 ? value : 6]);
+    std::snprintf(line, sizeof line, "%-52s = %sclock\n", o.text, timeout_names[value < 7 ? value : 6]);
   else
     std::snprintf(line, sizeof line, "%-52s = %-7s\n", o.text, value ? "Enable" : "Disable");
   return put_text(line);
 }
 
 int16_t show_all_options() {
-  for (const OptionText& o : kOptionTexts)
+  for (const OptionText& o : option_texts)
     if (!show_option(o)) break;
   return 1;
 }
@@ -90,26 +90,26 @@ int16_t option_value(char letter, const char* word) {
     if (!parse_decimal(word, clocks) || clocks < 1 || clocks > 7) return -1;
     return static_cast<int16_t>(clocks);
   }
-  if (letter == 'L') return lookup_keyword(word, kTimeoutWords);
-  return lookup_keyword(word, kEnableWords);
+  if (letter == 'L') return lookup_keyword(word, timeout_words);
+  return lookup_keyword(word, enable_words);
 }
 
 // ---- PIN ----
 
 constexpr int16_t PIN_ALL = 100;
-const KeywordEntry kPinWords[] = {{"ALL", 1, PIN_ALL},   {"RESET", 1, PIN_RESET}, {"BERR", 2, PIN_BERR},
+const KeywordEntry pin_words[] = {{"ALL", 1, PIN_ALL},   {"RESET", 1, PIN_RESET}, {"BERR", 2, PIN_BERR},
                                   {"HALT", 1, PIN_HALT}, {"BR", 2, PIN_BR},       {"L1", 2, PIN_L1},
                                   {"L2", 2, PIN_L1 + 1}, {"L3", 2, PIN_L1 + 2},   {"L4", 2, PIN_L1 + 3},
                                   {"L5", 2, PIN_L1 + 4}, {"L6", 2, PIN_L1 + 5},   {"L7", 2, PIN_L7},
                                   {"NMI", 3, PIN_L7},    {nullptr, 0, -1}};
 
-const KeywordEntry kPinValues[] = {{"DISABLE", 1, 1}, {"ENABLE", 1, 0}, {nullptr, 0, -1}};
+const KeywordEntry pin_values[] = {{"DISABLE", 1, 1}, {"ENABLE", 1, 0}, {nullptr, 0, -1}};
 
 // The display order, and the order ALL sets them in.
-const int16_t kPinShowOrder[] = {PIN_BR,     PIN_HALT,   PIN_BERR,   PIN_RESET,  PIN_L7, PIN_L1 + 5,
-                                 PIN_L1 + 4, PIN_L1 + 3, PIN_L1 + 2, PIN_L1 + 1, PIN_L1};
-const int16_t kPinSetOrder[] = {PIN_RESET,  PIN_BERR,   PIN_BR,     PIN_HALT,   PIN_L1, PIN_L1 + 1,
-                                PIN_L1 + 2, PIN_L1 + 3, PIN_L1 + 4, PIN_L1 + 5, PIN_L7};
+const int16_t pin_show_order[] = {PIN_BR,     PIN_HALT,   PIN_BERR,   PIN_RESET,  PIN_L7, PIN_L1 + 5,
+                                  PIN_L1 + 4, PIN_L1 + 3, PIN_L1 + 2, PIN_L1 + 1, PIN_L1};
+const int16_t pin_set_order[] = {PIN_RESET,  PIN_BERR,   PIN_BR,     PIN_HALT,   PIN_L1, PIN_L1 + 1,
+                                 PIN_L1 + 2, PIN_L1 + 3, PIN_L1 + 4, PIN_L1 + 5, PIN_L7};
 
 const char* pin_name(int16_t pin) {
   static const char* const names[PIN_COUNT] = {"BERR*", "RESET*", "HALT*", "BR*", "L1", "L2",
@@ -135,7 +135,7 @@ int16_t clock_command(int16_t count, char** words) {
   if (count > 2) return report_error(ERR_SYNTAX);
   if (count == 2) return set_clock_mode(words[1]);
   char line[32];
-  std::snprintf(line, sizeof line, "Clock Mode is %1s\n", kClockModes[clock_mode()].name);
+  std::snprintf(line, sizeof line, "Clock Mode is %1s\n", clock_modes[clock_mode()].name);
   static const char* const menu[] = {"0. External (TTL)\n", "1. Internal (10MHz)\n", "2. Internal (5MHz)\n",
                                      "3. Internal (2.5MHz)\n", "Select (0-3) ? "};
   if (!put_text(line)) return 1;
@@ -150,18 +150,18 @@ int16_t clock_command(int16_t count, char** words) {
 
 int16_t clock_raw_command(int16_t, char**) {
   char line[8];
-  std::snprintf(line, sizeof line, "%1s\n", kClockModes[clock_mode()].name);
+  std::snprintf(line, sizeof line, "%1s\n", clock_modes[clock_mode()].name);
   put_text(line);
   return 1;
 }
 
 int16_t emselect_command(int16_t count, char** words) {
   if (count == 1) return show_all_options();
-  int16_t which = lookup_keyword(words[1], kOptionWords);
+  int16_t which = lookup_keyword(words[1], option_words);
   if (which < 0) return report_error(ERR_NO_PARAMETER, words[1]);
   if (count == 2) {
     if (which == OPTION_ALL) return show_all_options();
-    for (const OptionText& o : kOptionTexts)
+    for (const OptionText& o : option_texts)
       if (o.letter == which) show_option(o);
     return 1;
   }
@@ -191,26 +191,26 @@ int16_t emselect_raw_command(int16_t, char**) {
 
 int16_t pin_command(int16_t count, char** words) {
   if (count == 1) {
-    for (int16_t pin : kPinShowOrder)
+    for (int16_t pin : pin_show_order)
       if (!show_pin(pin)) break;
     return 1;
   }
-  int16_t pin = lookup_keyword(words[1], kPinWords);
+  int16_t pin = lookup_keyword(words[1], pin_words);
   if (pin < 0) return report_error(ERR_NO_PARAMETER, words[1]);
   if (count == 2) {
     if (pin != PIN_ALL) {
       show_pin(pin);
       return 1;
     }
-    for (int16_t p : kPinShowOrder)
+    for (int16_t p : pin_show_order)
       if (!show_pin(p)) break;
     return 1;
   }
   if (count != 4 || !is_equals(words[2])) return report_error(ERR_SYNTAX);
-  int16_t disabled = lookup_keyword(words[3], kPinValues);
+  int16_t disabled = lookup_keyword(words[3], pin_values);
   if (disabled < 0) return report_error(ERR_NO_PARAMETER, words[3]);
   if (pin == PIN_ALL) {
-    for (int16_t p : kPinSetOrder) set_pin_disabled(p, disabled != 0);
+    for (int16_t p : pin_set_order) set_pin_disabled(p, disabled != 0);
   } else {
     set_pin_disabled(pin, disabled != 0);
   }
@@ -219,7 +219,7 @@ int16_t pin_command(int16_t count, char** words) {
 
 int16_t pin_raw_command(int16_t, char**) {
   std::string line;
-  for (int16_t pin : kPinShowOrder) line += pin_disabled(pin) ? "D " : "E ";
+  for (int16_t pin : pin_show_order) line += pin_disabled(pin) ? "D " : "E ";
   line.back() = '\n';
   put_text(line.c_str());
   return 1;

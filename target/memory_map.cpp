@@ -14,7 +14,7 @@ MemoryMap memory_map;
 namespace {
 
 // The four real spaces in the order the map shows and writes them.
-constexpr uint8_t kSpaces[4] = {SPACE_SP, SPACE_SD, SPACE_UP, SPACE_UD};
+constexpr uint8_t map_spaces[4] = {SPACE_SP, SPACE_SD, SPACE_UP, SPACE_UD};
 
 // Position of a space's attribute in a copy entry (SP bits 0-1 .. UD 6-7),
 // -1 for a space that has none.
@@ -38,7 +38,7 @@ uint8_t board_select(uint8_t space) {
   }
 }
 
-// Bit mask over kSpaces (bit i = kSpaces[i]) of the spaces a code selects.
+// Bit mask over map_spaces (bit i = map_spaces[i]) of the spaces a code selects.
 unsigned selected_spaces(uint8_t code) {
   switch (code) {
     case SPACE_SP: return 1;
@@ -202,7 +202,7 @@ bool map_set_range(uint8_t space_code, uint32_t start, uint32_t end, uint8_t att
       if (e & MAP_ENTRY_HAS_BLOCK) {
         bool still_used = false;
         for (int i = 0; i < 4; ++i)
-          if (!(selected & (1u << i)) && !(entry_attr(e, kSpaces[i]) & 1)) still_used = true;
+          if (!(selected & (1u << i)) && !(entry_attr(e, map_spaces[i]) & 1)) still_used = true;
         if (space_code == SPACE_ANY || !still_used) free_block(page);
       }
     } else {
@@ -217,8 +217,8 @@ bool map_set_range(uint8_t space_code, uint32_t start, uint32_t end, uint8_t att
     }
     for (int i = 0; i < 4; ++i)
       if (selected & (1u << i)) {
-        set_entry_attr(page, kSpaces[i], attribute);
-        write_entry(page, kSpaces[i], attribute, entry_block(e));
+        set_entry_attr(page, map_spaces[i], attribute);
+        write_entry(page, map_spaces[i], attribute, entry_block(e));
       }
   }
   map_update_mode(false);
@@ -233,15 +233,15 @@ int map_free_kbytes() {
 }
 
 std::vector<std::string> map_show_lines(uint8_t space_code, uint32_t start, uint32_t end) {
-  static const char* const kAttrText[4] = {" - %06lX = RO\n", " - %06lX = NO\n", " - %06lX = RW\n",
-                                           " - %06lX = US\n"};
+  static const char* const attribute_texts[4] = {" - %06lX = RO\n", " - %06lX = NO\n", " - %06lX = RW\n",
+                                                 " - %06lX = US\n"};
   std::vector<std::string> lines;
   start &= 0xFFF000;
   end = (end & 0xFFFFFF) | 0xFFF;
   unsigned selected = selected_spaces(space_code);
   for (int i = 0; i < 4; ++i) {
     if (!(selected & (1u << i))) continue;
-    uint8_t space = kSpaces[i];
+    uint8_t space = map_spaces[i];
     uint32_t cur = start;
     while (true) {
       uint8_t attribute = 0;
@@ -249,7 +249,7 @@ std::vector<std::string> map_show_lines(uint8_t space_code, uint32_t start, uint
       map_lookup(space, cur, attribute, run_end);
       if (run_end > end) run_end = end;
       char tail[32];
-      std::snprintf(tail, sizeof tail, kAttrText[attribute], static_cast<unsigned long>(run_end));
+      std::snprintf(tail, sizeof tail, attribute_texts[attribute], static_cast<unsigned long>(run_end));
       std::string line;
       format_address(line, cur, space);
       lines.push_back(line + tail);

@@ -1,11 +1,9 @@
 // The host commands that set the symbol display (SYMlen, MODlen, DEFModule,
-// DISPlay) and the FOrce setting, and the installation of every handler of
-// the target interface.
+// DISPlay) and the FOrce setting.
 #include <cstring>
 #include <string>
 
 #include "shell/console.h"
-#include "shell/dispatch.h"
 #include "shell/errors.h"
 #include "shell/keywords.h"
 #include "shell/tokenizer.h"
@@ -65,21 +63,4 @@ int16_t force_host_command(const char*) {
   }
   force_setting = on == 1;
   return 1;
-}
-
-void install_target_interface_commands() {
-  install_target_handler(ICE_MAP, map_command);
-  install_target_handler(ICE_CLOCK, clock_command);
-  install_target_handler(ICE_CLOCK_RAW, clock_raw_command);
-  install_target_handler(ICE_EMSELECT, emselect_command);
-  install_target_handler(ICE_EMSELECT_RAW, emselect_raw_command);
-  install_target_handler(ICE_PIN, pin_command);
-  install_target_handler(ICE_PIN_RAW, pin_raw_command);
-  install_target_handler(ICE_IDENTIFICATION, identification_command);
-  install_target_handler(ICE_IODIRECT_RAW, iodirect_command);
-  install_host_handler(HOST_SYMLEN, symlen_host_command);
-  install_host_handler(HOST_MODLEN, modlen_host_command);
-  install_host_handler(HOST_DEFMODULE, defmodule_host_command);
-  install_host_handler(HOST_DISPLAY, display_host_command);
-  install_host_handler(HOST_FORCE, force_host_command);
 }

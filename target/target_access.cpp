@@ -15,7 +15,7 @@ namespace {
 
 // One transaction carries fewer than 65536 bytes (the monitor counts data
 // bytes in 16 bits); longer requests are cut into pieces of this size.
-constexpr uint32_t kMaxTransferBytes = 0x8000;
+constexpr uint32_t MAX_TRANSFER_BYTES = 0x8000;
 
 std::string firmware_cache;
 bool firmware_cached = false;
@@ -100,7 +100,7 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
       }
       chunk = unit_count - done;
     }
-    if (chunk > kMaxTransferBytes / unit) chunk = kMaxTransferBytes / unit;
+    if (chunk > MAX_TRANSFER_BYTES / unit) chunk = MAX_TRANSFER_BYTES / unit;
     uint32_t next = cur;
     int16_t status = kind.write
                          ? monitor_write(real_space, cur, chunk * unit, unit_size, bytes + done * unit,

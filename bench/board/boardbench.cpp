@@ -29,19 +29,19 @@
 
 namespace {
 
-constexpr uint32_t kRamBytes = 16u << 20;
+constexpr uint32_t RAM_BYTES = 16u << 20;
 
 // The bare core on plain RAM: only for counting the image's instructions.
 struct RamBus {
-  std::vector<uint8_t> ram = std::vector<uint8_t>(kRamBytes, 0);
+  std::vector<uint8_t> ram = std::vector<uint8_t>(RAM_BYTES, 0);
   uint16_t read(m68k::CpuState&, uint32_t a, unsigned, unsigned access) {
-    a &= kRamBytes - 1;
+    a &= RAM_BYTES - 1;
     if ((access & m68k::ACC_WORD) == m68k::ACC_WORD)
       return static_cast<uint16_t>(ram[a & ~1u] << 8 | ram[a | 1u]);
     return (access & m68k::ACC_UDS) ? static_cast<uint16_t>(ram[a] << 8) : ram[a];
   }
   void write(m68k::CpuState&, uint32_t a, unsigned, unsigned access, uint16_t d) {
-    a &= kRamBytes - 1;
+    a &= RAM_BYTES - 1;
     if (access & m68k::ACC_UDS) ram[a & ~1u] = static_cast<uint8_t>(d >> 8);
     if (access & m68k::ACC_LDS) ram[a | 1u] = static_cast<uint8_t>(d);
   }
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) return fail("cannot open the image");
   std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (image.size() < 8 || image.size() > kRamBytes) return fail("the image must hold 8 bytes to 16 MB");
+  if (image.size() < 8 || image.size() > RAM_BYTES) return fail("the image must hold 8 bytes to 16 MB");
 
   uint64_t instructions = 0;
   uint32_t bare_d0 = 0;

@@ -2,6 +2,6 @@
 # LOAD throughput in bytes of object file per second.
 set -e
 BUILD=${1:-build}
-if [ -x "$BUILD/bench/load/load_bench" ]; then
-  "$BUILD/bench/load/load_bench" --benchmark_min_time=0.5
-fi
+BENCH="$BUILD/bench/load/load_bench"
+[ -x "$BENCH" ] || { echo "load: $BENCH not built"; exit 0; }
+"$BENCH" --benchmark_min_time=0.5

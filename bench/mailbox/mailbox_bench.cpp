@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr uint32_t kBytes = 64 * 1024;
-constexpr uint32_t kBase = 0x10000;
+constexpr uint32_t TRANSFER_BYTES = 64 * 1024;
+constexpr uint32_t BASE_ADDRESS = 0x10000;
 
 bool map_emulation_memory() {
   uint32_t failed = 0;
-  return map_set_range(SPACE_ANY, kBase, kBase + kBytes - 1, ATTR_RW, failed);
+  return map_set_range(SPACE_ANY, BASE_ADDRESS, BASE_ADDRESS + TRANSFER_BYTES - 1, ATTR_RW, failed);
 }
 
 bool use_stand_in() {
@@ -44,45 +44,45 @@ bool use_simulated_board() {
 #endif
 }
 
-void read_64k(benchmark::State& state, bool (*attach)()) {
+void BM_Read64K(benchmark::State& state, bool (*attach)()) {
   if (!attach()) {
     state.SkipWithError("board not available");
     return;
   }
-  std::vector<uint8_t> buffer(kBytes);
+  std::vector<uint8_t> buffer(TRANSFER_BYTES);
   for (auto _ : state) {
-    uint32_t n = read_memory(SPACE_SD, kBase, kBytes, 1, buffer.data(), false);
-    if (n != kBytes) {
+    uint32_t n = read_memory(SPACE_SD, BASE_ADDRESS, TRANSFER_BYTES, 1, buffer.data(), false);
+    if (n != TRANSFER_BYTES) {
       state.SkipWithError("read failed");
       break;
     }
     benchmark::DoNotOptimize(buffer.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TRANSFER_BYTES);
 }
 
-void write_64k(benchmark::State& state, bool (*attach)()) {
+void BM_Write64K(benchmark::State& state, bool (*attach)()) {
   if (!attach()) {
     state.SkipWithError("board not available");
     return;
   }
-  std::vector<uint8_t> buffer(kBytes);
-  for (uint32_t i = 0; i < kBytes; ++i) buffer[i] = static_cast<uint8_t>(i * 13);
+  std::vector<uint8_t> buffer(TRANSFER_BYTES);
+  for (uint32_t i = 0; i < TRANSFER_BYTES; ++i) buffer[i] = static_cast<uint8_t>(i * 13);
   for (auto _ : state) {
-    uint32_t n = write_memory(SPACE_SD, kBase, kBytes, 1, buffer.data(), true, false);
-    if (n != kBytes) {
+    uint32_t n = write_memory(SPACE_SD, BASE_ADDRESS, TRANSFER_BYTES, 1, buffer.data(), true, false);
+    if (n != TRANSFER_BYTES) {
       state.SkipWithError("write failed");
       break;
     }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * TRANSFER_BYTES);
 }
 
-BENCHMARK_CAPTURE(read_64k, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(write_64k, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read64K, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write64K, stand_in, use_stand_in)->Unit(benchmark::kMillisecond);
 #ifdef KEV_BENCH_SIMBOARD
-BENCHMARK_CAPTURE(read_64k, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(write_64k, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read64K, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write64K, simulated_board, use_simulated_board)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

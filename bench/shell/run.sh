@@ -6,9 +6,11 @@ bin="$build/bench/shell/shell_bench"
 if [ -x "$bin" ]; then
   "$bin"
 else
-  echo "shell_bench not built (Google Benchmark missing?)"
+  echo "shell: $bin not built"
 fi
-if [ -x "$build/kev68k" ]; then
+if [ ! -x "$build/kev68k" ]; then
+  echo "shell: $build/kev68k not built"
+else
   runs=20
   start=$(date +%s%N)
   for _ in $(seq $runs); do printf 'Q\n' | "$build/kev68k" --pace=fast > /dev/null; done

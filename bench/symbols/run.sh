@@ -3,8 +3,5 @@
 set -u
 build=${1:-build}
 bin="$build/bench/symbols/symbols_bench"
-if [ ! -x "$bin" ]; then
-  echo "symbols_bench not built (Google Benchmark missing?)"
-  exit 0
-fi
+[ -x "$bin" ] || { echo "symbols: $bin not built"; exit 0; }
 "$bin" --benchmark_counters_tabular=true

@@ -115,7 +115,7 @@ class FilledTable : public benchmark::Fixture {
   void TearDown(const benchmark::State&) override { clear_symbol_table(); }
 };
 
-BENCHMARK_DEFINE_F(FilledTable, LookupByName)(benchmark::State& state) {
+BENCHMARK_DEFINE_F(FilledTable, BM_LookupByName)(benchmark::State& state) {
   const Workload& w = workload();
   int found = 0;
   for (auto _ : state)
@@ -123,30 +123,30 @@ BENCHMARK_DEFINE_F(FilledTable, LookupByName)(benchmark::State& state) {
   if (found != static_cast<int>(state.iterations()) * LOOKUPS) state.SkipWithError("a name was not found");
   state.SetItemsProcessed(state.iterations() * LOOKUPS);
 }
-BENCHMARK_REGISTER_F(FilledTable, LookupByName)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(FilledTable, BM_LookupByName)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_DEFINE_F(FilledTable, LookupAtAddress)(benchmark::State& state) {
+BENCHMARK_DEFINE_F(FilledTable, BM_LookupAtAddress)(benchmark::State& state) {
   const Workload& w = workload();
   for (auto _ : state)
     for (int i : w.lookup_order) benchmark::DoNotOptimize(find_symbol_at(w.values[i]));
   state.SetItemsProcessed(state.iterations() * LOOKUPS);
 }
-BENCHMARK_REGISTER_F(FilledTable, LookupAtAddress)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(FilledTable, BM_LookupAtAddress)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_DEFINE_F(FilledTable, LookupBelowAddress)(benchmark::State& state) {
+BENCHMARK_DEFINE_F(FilledTable, BM_LookupBelowAddress)(benchmark::State& state) {
   const Workload& w = workload();
   for (auto _ : state)
     for (uint32_t a : w.probe_addresses) benchmark::DoNotOptimize(find_symbol_below(a));
   state.SetItemsProcessed(state.iterations() * LOOKUPS);
 }
-BENCHMARK_REGISTER_F(FilledTable, LookupBelowAddress)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(FilledTable, BM_LookupBelowAddress)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_DEFINE_F(FilledTable, LookupWildcardScan)(benchmark::State& state) {
+BENCHMARK_DEFINE_F(FilledTable, BM_LookupWildcardScan)(benchmark::State& state) {
   // For scale: a wildcard search has to walk the whole table.
   for (auto _ : state) benchmark::DoNotOptimize(find_symbol("*.no_such_*"));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_REGISTER_F(FilledTable, LookupWildcardScan)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(FilledTable, BM_LookupWildcardScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

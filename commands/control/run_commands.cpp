@@ -6,7 +6,6 @@
 
 #include "shell/address.h"
 #include "shell/console.h"
-#include "shell/dispatch.h"
 #include "shell/errors.h"
 #include "shell/keys.h"
 #include "shell/keywords.h"
@@ -232,13 +231,4 @@ int16_t icereset_command(int16_t count, char**) {
   std::string report;
   poll_break(command, report);
   return 1;
-}
-
-void install_run_commands() {
-  install_target_handler(ICE_GO, go_command);
-  install_target_handler(ICE_STEP, step_command);
-  install_target_handler(ICE_STOP, stop_command);
-  install_target_handler(ICE_RESET, reset_command);
-  install_target_handler(ICE_ICERESET, icereset_command);
-  target_access_hooks.restart_user_program = restart_after_force;
 }

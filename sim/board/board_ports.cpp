@@ -89,8 +89,8 @@ uint8_t board_in(uint16_t port) {
     case PORT_SYSCTL: return control_read_sysstat();
     case PORT_PINEN: return control_read_iplstat();
     case PORT_IRQDIS: return control_read_pinstat();
-    case PORT_EMUCTL:
-    case PORT_STUBCTL:
+    case PORT_BUSADR_L:
+    case PORT_BUSADR_M:
     case PORT_BUSADR_H:
     case PORT_BUSFC: return analysis_read(port);  // the bus-address latch
     case PORT_EMUSTAT: return read_emustat();

@@ -20,13 +20,7 @@ constexpr uint16_t PORT_PINEN = 0x101;     // W PINEN,  R IPLSTAT
 constexpr uint16_t PORT_IRQDIS = 0x102;    // W IRQDIS, R PINSTAT
 constexpr uint16_t PORT_EMSEL = 0x103;     // W
 constexpr uint16_t PORT_WAITCTL = 0x104;   // W
-constexpr uint16_t PORT_EMUCTL = 0x110;    // W EMUCTL, R bus address bits 1-7
 constexpr uint16_t PORT_STUBCTL = 0x111;   // W STUBCTL, R bus address bits 8-15
-constexpr uint16_t PORT_BUSADR_H = 0x112;  // R bus address bits 16-23
-constexpr uint16_t PORT_BUSFC = 0x113;     // R function code
-constexpr uint16_t PORT_EMUSTAT = 0x114;   // R
-constexpr uint16_t PORT_BRKSTAT = 0x115;   // R
-constexpr uint16_t PORT_EVLATCH = 0x11A;   // W (shared with the event channels)
 constexpr uint16_t PORT_CLRHIST = 0x11F;   // W
 constexpr uint16_t PORT_CLRFAULT = 0x120;  // W
 constexpr uint16_t PORT_MBDATA = 0x130;    // R/W
@@ -36,6 +30,8 @@ constexpr uint16_t PORT_MAPPGL = 0x141;
 constexpr uint16_t PORT_MAPPGH = 0x142;
 constexpr uint16_t PORT_MAPBLK = 0x143;
 constexpr uint16_t PORT_MAPATTR = 0x144;
+// EMUCTL, the bus address, EMUSTAT and BRKSTAT are named in
+// analysis/analysis.h (the port seam), EVLATCH in analysis/analysis_units.h.
 
 // SYSCTL / SYSSTAT bits.
 constexpr uint8_t SYS_TPWR = 0x01;

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string kColumns = "        0        1        2        3        4        5        6        7\n";
+const std::string COLUMNS = "        0        1        2        3        4        5        6        7\n";
 
 std::string repeat(const std::string& text, int n) {
   std::string out;
@@ -65,7 +65,7 @@ TEST_F(RegisterTest, FullDisplayUnderItsColumnHeader) {
   ASSERT_TRUE(write_register(REG_D0 + 7, 0xCAFEF00D));
   ASSERT_TRUE(write_register(REG_SR, 0x271F));
   EXPECT_EQ(run("REGISTER"), 1);
-  EXPECT_EQ(take(), kColumns + "D0-7" + repeat(" 00000000", 7) + " CAFEF00D\n" + "A0-7" +
+  EXPECT_EQ(take(), COLUMNS + "D0-7" + repeat(" 00000000", 7) + " CAFEF00D\n" + "A0-7" +
                         repeat(" 00000000", 7) + " 00008000\n" +
                         "PC = 00001234    SSP = 00008000    USP = 00000000     SR = -S7XNZVC = 271F\n");
   ASSERT_TRUE(write_register(REG_SR, 0x8304));  // trace, user mode, mask 3, Z

@@ -8,10 +8,10 @@
 
 namespace {
 
-const char* const kExamples[] = {"loop", "sort", "interrupt", "buserror"};
+const char* const example_names[] = {"loop", "sort", "interrupt", "buserror"};
 
 TEST(Examples, CommittedOutputsMatchAFreshConversion) {
-  for (const char* name : kExamples) {
+  for (const char* name : example_names) {
     ScratchDir dir;
     std::string base = std::string(EXAMPLES_DIR) + "/" + name;
     std::string input = read_text(base + "_in.abs");
@@ -27,7 +27,7 @@ TEST(Examples, CommittedOutputsMatchAFreshConversion) {
 }
 
 TEST(Examples, ImagesStartWithAResetVectorInEmulationMemory) {
-  for (const char* name : kExamples) {
+  for (const char* name : example_names) {
     auto image = image_of(read_text(std::string(EXAMPLES_DIR) + "/" + name + ".abs"));
     ASSERT_GE(image.size(), 8u) << name;
     auto at = [&](uint32_t a) -> uint32_t {

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kUsage = "usage:\n mkload [-s] src [dst]\n";
+const std::string USAGE = "usage:\n mkload [-s] src [dst]\n";
 
 // A small object file with module and symbol lines among its records.
 std::string sample_input() {
@@ -28,7 +28,7 @@ std::string sample_input() {
          "S9031000EC\n";
 }
 
-const std::string kJoined = make_srecord('1', 0x1000, byte_run(0, 32));
+const std::string JOINED_RECORD = make_srecord('1', 0x1000, byte_run(0, 32));
 
 TEST(MkloadCommandLine, UsageAndOptionErrors) {
   struct Case {
@@ -36,9 +36,9 @@ TEST(MkloadCommandLine, UsageAndOptionErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{}, kUsage},
-      {{"-s"}, kUsage},
-      {{"p.abs", "q.abs", "r.abs"}, kUsage},
+      {{}, USAGE},
+      {{"-s"}, USAGE},
+      {{"p.abs", "q.abs", "r.abs"}, USAGE},
       {{"-x", "p.abs"}, "option error\n"},
       {{"p.abs", "-"}, "option error\n"},
       {{"missing.abs"}, "cannot open file : missing.abs\n"},
@@ -68,7 +68,7 @@ TEST(MkloadCommandLine, HelpPrintsTheUsageAndSucceeds) {
     ProgramRun run = run_program(dir.path, args);
     EXPECT_EQ(run.status, 0) << args.size();
     EXPECT_EQ(run.err, "") << args.size();
-    EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind(USAGE, 0), 0u) << run.out;
     EXPECT_NE(run.out.find("-s"), std::string::npos) << run.out;
     // Help converts nothing.
     EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
@@ -83,7 +83,7 @@ TEST(MkloadConvert, SymbolLinesStayAmongTheRecords) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_text(dir.at("out.abs")),
-            "S00600004844521B\n$$ MAIN\n main $001000 #15 $001020\n$$ UTIL\n copy $000800\n" + kJoined +
+            "S00600004844521B\n$$ MAIN\n main $001000 #15 $001020\n$$ UTIL\n copy $000800\n" + JOINED_RECORD +
                 "\nS9031000EC\n");
   EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.abs", "p.abs"}));
@@ -96,7 +96,7 @@ TEST(MkloadConvert, NoDestinationRewritesInPlaceKeepingTheMode) {
   ProgramRun run = run_program(dir.path, {"p.abs"});
   EXPECT_EQ(run.status, 0);
   std::string text = read_text(dir.at("p.abs"));
-  EXPECT_NE(text.find(kJoined), std::string::npos);
+  EXPECT_NE(text.find(JOINED_RECORD), std::string::npos);
   EXPECT_EQ(text.find("_L12"), std::string::npos);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs"}));
   struct stat st;
@@ -115,7 +115,7 @@ TEST(MkloadConvert, DestinationNamingTheSourceIsAnInPlaceRewrite) {
     write_text_file(dir.at("p.abs"), sample_input());
     ProgramRun run = run_program(dir.path, args);
     EXPECT_EQ(run.status, 0) << args[1];
-    EXPECT_NE(read_text(dir.at("p.abs")).find(kJoined), std::string::npos) << args[1];
+    EXPECT_NE(read_text(dir.at("p.abs")).find(JOINED_RECORD), std::string::npos) << args[1];
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"p.abs", "sub"})) << args[1];
   }
 }
@@ -130,7 +130,7 @@ TEST(MkloadConvert, InPlaceRewriteOfAFileInAnotherDirectoryAndThroughALink) {
   struct stat st;
   ASSERT_EQ(lstat(dir.at("link.abs").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_NE(read_text(dir.at("obj/p.abs")).find(kJoined), std::string::npos);
+  EXPECT_NE(read_text(dir.at("obj/p.abs")).find(JOINED_RECORD), std::string::npos);
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.abs", "obj"}));
 }
 
@@ -142,7 +142,7 @@ TEST(MkloadSymbols, SeparateSymbolFileSortedByValue) {
     ProgramRun run = run_program(dir.path, {option, "p.abs", "out.abs"});
     EXPECT_EQ(run.status, 0) << option;
     EXPECT_EQ(run.err, "") << option;
-    EXPECT_EQ(read_text(dir.at("out.abs")), "S00600004844521B\n" + kJoined + "\nS9031000EC\n");
+    EXPECT_EQ(read_text(dir.at("out.abs")), "S00600004844521B\n" + JOINED_RECORD + "\nS9031000EC\n");
     EXPECT_EQ(read_text(dir.at("out.sym")),
               "$$UTIL\n copy $00000800\n$$MAIN\n main $00001000\n #15 $00001020\n");
     EXPECT_EQ(read_text(dir.at("p.abs")), sample_input());
@@ -178,7 +178,7 @@ TEST(MkloadSymbols, InPlaceWithSymbolsAndNamesWithoutExtension) {
     write_text_file(dir.at(c.src), sample_input());
     ProgramRun run = run_program(dir.path, {"-s", c.src});
     EXPECT_EQ(run.status, 0) << c.src;
-    EXPECT_EQ(read_text(dir.at(c.src)), "S00600004844521B\n" + kJoined + "\nS9031000EC\n");
+    EXPECT_EQ(read_text(dir.at(c.src)), "S00600004844521B\n" + JOINED_RECORD + "\nS9031000EC\n");
     EXPECT_EQ(split_lines(read_text(dir.at(c.sym))).size(), 5u) << c.src;
   }
 }
@@ -321,7 +321,7 @@ TEST(MkloadFailures, SeamFailuresKeepTheDestinationAndTheSource) {
   ASSERT_EQ(chmod(dir.at("out.abs").c_str(), 0640), 0);
   const InProcessRun run = run_in_process({dir.at("p.abs"), dir.at("out.abs")});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(read_text(dir.at("out.abs")).find(kJoined), std::string::npos);
+  EXPECT_NE(read_text(dir.at("out.abs")).find(JOINED_RECORD), std::string::npos);
   struct stat st {};
   ASSERT_EQ(stat(dir.at("out.abs").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

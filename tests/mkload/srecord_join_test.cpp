@@ -39,13 +39,13 @@ std::vector<std::string> sixteen_records() {
   return v;
 }
 
-const std::string kS9 = "S9030000FC";
+const std::string S9_LINE = "S9030000FC";
 std::string with_wrong_checksum(const std::string& good) {
   std::string tail = good.substr(good.size() - 2);
   return good.substr(0, good.size() - 2) + (tail == "00" ? "01" : "00");
 }
 
-const std::string kBadChecksum = with_wrong_checksum(make_srecord('1', 0x1010, byte_run(0x10, 16)));
+const std::string BAD_CHECKSUM_LINE = with_wrong_checksum(make_srecord('1', 0x1010, byte_run(0x10, 16)));
 
 std::vector<JoinCase> join_cases() {
   return {
@@ -62,8 +62,8 @@ std::vector<JoinCase> join_cases() {
        sixteen_records(),
        {make_srecord('1', 0x2000, byte_run(0, 240)), make_srecord('1', 0x20F0, byte_run(240, 16))}},
       {"S9 is copied after the last joined record",
-       {make_srecord('1', 0x1000, byte_run(0, 16)), kS9, make_srecord('1', 0x1010, byte_run(16, 16))},
-       {make_srecord('1', 0x1000, byte_run(0, 16)), kS9, make_srecord('1', 0x1010, byte_run(16, 16))}},
+       {make_srecord('1', 0x1000, byte_run(0, 16)), S9_LINE, make_srecord('1', 0x1010, byte_run(16, 16))},
+       {make_srecord('1', 0x1000, byte_run(0, 16)), S9_LINE, make_srecord('1', 0x1010, byte_run(16, 16))}},
       {"S0 and S5 end the pending record and are copied",
        {make_srecord('1', 0x1000, byte_run(0, 4)), "S00600004844521B", "S5030002FA",
         make_srecord('1', 0x1004, byte_run(4, 4))},
@@ -85,9 +85,9 @@ std::vector<JoinCase> join_cases() {
         lower(make_srecord('1', 0xABD0, byte_run(0xB0, 16)))},
        {make_srecord('1', 0xABC0, byte_run(0xA0, 32))}},
       {"a wrong checksum is passed on unchanged, never repaired",
-       {make_srecord('1', 0x1000, byte_run(0, 16)), kBadChecksum,
+       {make_srecord('1', 0x1000, byte_run(0, 16)), BAD_CHECKSUM_LINE,
         make_srecord('1', 0x1020, byte_run(0x20, 16))},
-       {make_srecord('1', 0x1000, byte_run(0, 16)), kBadChecksum,
+       {make_srecord('1', 0x1000, byte_run(0, 16)), BAD_CHECKSUM_LINE,
         make_srecord('1', 0x1020, byte_run(0x20, 16))}},
       {"a line one character short is copied unchanged",
        {make_srecord('1', 0x1000, byte_run(0, 16)),

@@ -159,6 +159,11 @@ TEST_F(ObjfileCommandsTest, ArgumentAndFileErrors) {
     const char* shown;
   } cases[] = {
       {"LOAD /X prog", "EMU : Qualifier \"X\" is incorrect - Check syntax.\n"},
+      {"LOAD /X/FAST",
+       "EMU : Qualifier \"X\" is incorrect - Check syntax.\n"
+       "KEV : Put a path that begins with \"/\" in double quotes: \"/X/FAST\"\n"},
+      {"LOAD \"/missing\"", "EMU : Unable to open file - Check file name,mode,etc.\n"},
+      {"LOAD a/b c/d e/f", "EMU : Syntax error - Re-enter command.\n"},
       {"LOAD", "EMU : Syntax error - Re-enter command.\n"},
       {"LOAD /FAST", "EMU : Syntax error - Re-enter command.\n"},
       {"LOAD a b c", "EMU : Syntax error - Re-enter command.\n"},
@@ -192,6 +197,43 @@ TEST_F(ObjfileCommandsTest, ArgumentAndFileErrors) {
     EXPECT_EQ(run(handler, c.line, &ok), c.shown) << c.line;
     EXPECT_EQ(ok, std::string(c.shown) == "Completed Loading\n" ? 1 : 0) << c.line;
   }
+}
+
+TEST_F(ObjfileCommandsTest, FileNamesTakeUnixPaths) {
+  ASSERT_EQ(mkdir("dir", 0700), 0);
+  ASSERT_EQ(mkdir("out", 0700), 0);
+  fill(0x1000, Bytes{1, 2, 3, 4});
+  EXPECT_EQ(run(save_command, "SAVE out/x 1000 +4"),
+            "Saving Memory to Object File \"out/x.abs\"\nCompleted Saving\n");
+  EXPECT_EQ(read_file("out/x.abs").substr(0, 24), "S00C00006F75742F782E6162");  // "out/x.ab..."
+  EXPECT_EQ(run(verify_command, "VERIFY out/x"), " Address   File Memory\n");
+
+  write_file("dir/prog.abs", "S1072000112233442E\nS9032000DC\n");
+  write_file("dir/e.evt", "&not read yet\n");
+  int16_t ok = 0;
+  EXPECT_EQ(run(load_command, "LOAD /FAST dir/prog dir/e", &ok),
+            "Loading Event File \"dir/e.evt\"\nLoading Object File \"dir/prog.abs\"\n"
+            "Completed Loading. Start Address: SP:002000\n");
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(memory(0x2000, 4), (Bytes{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(run(load_command, "LOAD ../" + dir.substr(dir.rfind('/') + 1) + "/dir/prog"),
+            "Loading Object File \"../" + dir.substr(dir.rfind('/') + 1) +
+                "/dir/prog.abs\"\nCompleted Loading. Start Address: SP:002000\n");
+
+  // An absolute path is given in double quotes; unquoted, its first piece is
+  // a qualifier, and the message says how to write it.
+  const std::string absolute = dir + "/dir/prog";
+  EXPECT_EQ(run(load_command, "LOAD \"" + absolute + "\""),
+            "Loading Object File \"" + absolute + ".abs\"\nCompleted Loading. Start Address: SP:002000\n");
+  const std::string hint = "KEV : Put a path that begins with \"/\" in double quotes: \"" + absolute + "\"\n";
+  ok = 1;
+  EXPECT_EQ(run(load_command, "LOAD " + absolute, &ok),
+            "EMU : Qualifier \"tmp\" is incorrect - Check syntax.\n" + hint);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(run(verify_command, "VERIFY /D" + absolute),
+            "EMU : Qualifier \"tmp\" is incorrect - Check syntax.\n" + hint);
+  EXPECT_EQ(run(save_command, "SAVE " + absolute + " 1000 +4"),
+            "EMU : Qualifier \"tmp\" is incorrect - Check syntax.\n" + hint);
 }
 
 TEST_F(ObjfileCommandsTest, RecordsAboveTheAddressSpaceStopTheLoad) {
@@ -481,7 +523,7 @@ void limited_release(void* memory, uint16_t) {
   ++storage_left;
 }
 bool limited_select(uint16_t) { return true; }
-const SymbolStorage kLimitedStorage = {false, limited_allocate, limited_release, limited_select};
+const SymbolStorage limited_storage = {false, limited_allocate, limited_release, limited_select};
 
 TEST_F(ObjfileCommandsTest, AMillionLineSymbolFileStopsWhenTheTableIsFull) {
   {
@@ -493,7 +535,7 @@ TEST_F(ObjfileCommandsTest, AMillionLineSymbolFileStopsWhenTheTableIsFull) {
     }
   }
   storage_left = 30000;
-  ASSERT_EQ(set_symbol_storage(&kLimitedStorage), 1);
+  ASSERT_EQ(set_symbol_storage(&limited_storage), 1);
   int16_t ok = 1;
   const std::string shown = run(load_command, "LOAD big.sym", &ok);
   const size_t entered = symbol_count();

@@ -17,6 +17,7 @@ struct Read {
   int16_t next;
   std::vector<int16_t> ids;
   std::string error;
+  int16_t unknown_at;
 };
 
 Read read(const char* line, int16_t first = 1) {
@@ -27,6 +28,7 @@ Read read(const char* line, int16_t first = 1) {
   r.next = read_qualifiers(list.count, list.words.data(), first, table, found);
   r.ids.assign(found.ids.begin(), found.ids.begin() + found.count);
   if (r.next == 0) r.error = error_text();
+  r.unknown_at = found.unknown_at;
   return r;
 }
 
@@ -58,17 +60,19 @@ TEST(ReadQualifiers, AnUnknownWordFailsWithItsNameWithoutTheSlash) {
   const struct {
     const char* line;
     const char* error;
+    int16_t unknown_at;  // the index of the word at fault, for the handler's report
   } cases[] = {
-      {"ESHOW /X", "Qualifier \"X\" is incorrect - Check syntax.\n"},
-      {"ESHOW /B/M", "Qualifier \"M\" is incorrect - Check syntax.\n"},  // below the minimum of MULTI
-      {"ESHOW /BREAKS", "Qualifier \"BREAKS\" is incorrect - Check syntax.\n"},
-      {"ESHOW /", "Qualifier \"\" is incorrect - Check syntax.\n"},
+      {"ESHOW /X", "Qualifier \"X\" is incorrect - Check syntax.\n", 1},
+      {"ESHOW /B/M", "Qualifier \"M\" is incorrect - Check syntax.\n", 2},  // below the minimum of MULTI
+      {"ESHOW /BREAKS", "Qualifier \"BREAKS\" is incorrect - Check syntax.\n", 1},
+      {"ESHOW /", "Qualifier \"\" is incorrect - Check syntax.\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Read r = read(c.line);
     EXPECT_EQ(r.next, 0);
     EXPECT_EQ(r.error, c.error);
+    EXPECT_EQ(r.unknown_at, c.unknown_at);
   }
 }
 

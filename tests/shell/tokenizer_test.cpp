@@ -45,6 +45,55 @@ TEST(SplitCommandWords, SeparatesAtBlanksCommasQualifiersAndEquals) {
   }
 }
 
+TEST(SplitCommandWords, MarksPiecesCutAtASlashAndWordsInDoubleQuotes) {
+  const struct {
+    const char* line;
+    uint32_t joined;  // bit i: word i began at the "/" that ended word i-1
+    uint32_t quoted;  // bit i: word i began with a double quote
+  } cases[] = {
+      {"LOAD examples/sort", 0b100, 0},    // the "/" piece of a path
+      {"ESHOW/BREAK", 0b10, 0},            // a qualifier written onto the command word
+      {"LOAD /FAST prog", 0, 0},           // a blank before the "/"
+      {"LOAD a,/b", 0, 0},                 // so does a comma
+      {"LOAD ../x/prog", 0b1100, 0},       // every piece of the path
+      {"LOAD a//b", 0b1100, 0},            // a "/" alone is a piece too
+      {"X=/a", 0, 0},                      // an "=" ends by itself, not at the "/"
+      {"LOAD \"/tmp/p\" x", 0, 0b10},      // one quoted word
+      {"D \"a\"/b", 0b100, 0b10},          // a piece after a quoted word
+      {"LOAD dir/\"my file\"", 0b100, 0},  // a quote inside a piece does not make it quoted
+      {"LOAD 'x' \"y\"", 0, 0b100},        // single quotes do not count
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CommandWords list;
+    split_command_words(c.line, list);
+    EXPECT_EQ(split_marks.words, list.words.data());
+    EXPECT_EQ(split_marks.joined, c.joined);
+    EXPECT_EQ(split_marks.quoted, c.quoted);
+    for (int16_t i = 0; i < list.count; ++i) {
+      EXPECT_EQ(word_joined(list.words.data(), i), ((c.joined >> i) & 1) != 0) << "word " << i;
+      EXPECT_EQ(word_quoted(list.words.data(), i), ((c.quoted >> i) & 1) != 0) << "word " << i;
+    }
+  }
+}
+
+TEST(SplitCommandWords, MarksBelongToTheListSplitLast) {
+  CommandWords first;
+  split_command_words("LOAD a/b", first);
+  ASSERT_TRUE(word_joined(first.words.data(), 2));
+  // A copy of the pointers is another list: it has no marks.
+  std::array<char*, MAX_COMMAND_WORDS + 1> copy = first.words;
+  EXPECT_FALSE(word_joined(copy.data(), 2));
+  // Splitting into another list moves the marks there.
+  CommandWords second;
+  split_command_words("VERIFY c/d", second);
+  EXPECT_FALSE(word_joined(first.words.data(), 2));
+  EXPECT_TRUE(word_joined(second.words.data(), 2));
+  // Out of range indexes have no marks.
+  EXPECT_FALSE(word_joined(second.words.data(), -1));
+  EXPECT_FALSE(word_joined(second.words.data(), MAX_COMMAND_WORDS));
+}
+
 TEST(SplitCommandWords, StopsAtTheWordLimit) {
   std::string line;
   for (int i = 0; i < 40; ++i) line += "W" + std::to_string(i) + " ";

@@ -21,7 +21,7 @@ uint8_t in(uint16_t port) {
   return analysis_in(port);
 }
 
-constexpr uint8_t kSelect[4] = {0xFE, 0xFD, 0xFB, 0xF7};
+constexpr uint8_t unit_select[4] = {0xFE, 0xFD, 0xFB, 0xF7};
 
 bool status_accepts(uint8_t status, bool read) {
   switch (status) {
@@ -66,7 +66,7 @@ void leave_programming() {
 }
 
 void program_qualifier(unsigned n, const Event& ev, int pred) {
-  out(0x13B, kSelect[n]);
+  out(0x13B, unit_select[n]);
   for (unsigned i = 0; i < 256; ++i) {
     const bool ok = status_accepts(ev.status, (i & 8) != 0) && fc_accepts(ev.fc, ev.status, i & 7) &&
                     (pred < 0 || (i & (1u << (4 + pred))) != 0);
@@ -174,7 +174,7 @@ void program_channel(unsigned n, const Event& ev, Use use) {
   set_use_enable(n, use, true);
   const bool data_any = ev.data_low == 0 && ev.data_high == 0xFFFF;
   if (!data_any || !(g_shadow.data_any & (1u << n))) {
-    out(0x13A, kSelect[n]);
+    out(0x13A, unit_select[n]);
     for (unsigned d = 0; d < 65536; ++d) {
       bool ok;
       if (ev.size == SIZE_BYTE) {
@@ -215,14 +215,14 @@ void program_channel(unsigned n, const Event& ev, Use use) {
   uint8_t mask = 0xFF;
   if (ev.dontcare & 0x10) mask &= 0xF0;
   if (ev.dontcare & 0x20) mask &= 0x0F;
-  out(0x139, kSelect[n]);
+  out(0x139, unit_select[n]);
   for (unsigned i = 0; i < 256; ++i) {
     out(0x134, static_cast<uint8_t>(i));
     out(0x13C, (i & mask) == (page & mask) ? 1 : 0);
   }
   out(0x139, 0xFF);
   // Address map.
-  out(0x138, kSelect[n]);
+  out(0x138, unit_select[n]);
   auto set_addr = [](unsigned a) {
     out(0x133, static_cast<uint8_t>(a >> 8));
     out(0x132, static_cast<uint8_t>(a));
@@ -467,7 +467,7 @@ void coverage_program_unit(unsigned unit, uint8_t fc_code, uint8_t page, uint8_t
 }
 
 bool coverage_flag(unsigned unit, uint16_t address) {
-  out(0x1A6, static_cast<uint8_t>(0x80 | (kSelect[unit] & 0x0F)));
+  out(0x1A6, static_cast<uint8_t>(0x80 | (unit_select[unit] & 0x0F)));
   out(0x1A3, static_cast<uint8_t>(address >> 8));
   out(0x1A2, static_cast<uint8_t>(address & 0xFE));
   const bool set = (in(0x1A0) & (1u << unit)) != 0;

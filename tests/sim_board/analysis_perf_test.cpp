@@ -13,7 +13,7 @@ class AnalysisPerf : public ::testing::Test {
   void SetUp() override { power_up(); }
 };
 
-constexpr uint64_t kClocksPerUs = CLOCK_HZ / 1000000;
+constexpr uint64_t CLOCKS_PER_US = CLOCK_HZ / 1000000;
 
 TEST_F(AnalysisPerf, TotalTimerGivesTheSimulatedMicroseconds) {
   const uint64_t times[] = {
@@ -21,9 +21,9 @@ TEST_F(AnalysisPerf, TotalTimerGivesTheSimulatedMicroseconds) {
   for (uint64_t us : times) {
     perf_restart();
     run_start();
-    idle(us * kClocksPerUs);
+    idle(us * CLOCKS_PER_US);
     run_stop();
-    idle(5000 * kClocksPerUs);  // stopped: not counted
+    idle(5000 * CLOCKS_PER_US);  // stopped: not counted
     EXPECT_EQ(perf_elapsed(0), static_cast<double>(us)) << us;
     EXPECT_EQ(perf_elapsed(1), 0.0) << us;
     EXPECT_EQ(perf_elapsed(2), 0.0) << us;
@@ -41,7 +41,7 @@ TEST_F(AnalysisPerf, FractionsOfAMicrosecondAddUp) {
   perf_restart();
   for (unsigned i = 0; i < 3; ++i) {
     run_start();
-    idle(7 * kClocksPerUs + 5);
+    idle(7 * CLOCKS_PER_US + 5);
     run_stop();
     idle(1000);
   }
@@ -51,10 +51,10 @@ TEST_F(AnalysisPerf, FractionsOfAMicrosecondAddUp) {
 TEST_F(AnalysisPerf, AnEarlierTimeAddsNothing) {
   perf_restart();
   run_start();
-  idle(100 * kClocksPerUs);
+  idle(100 * CLOCKS_PER_US);
   analysis_time(g_now, CLOCK_HZ);
-  analysis_time(g_now - 50 * kClocksPerUs, CLOCK_HZ);  // a late report of an older time
-  idle(100 * kClocksPerUs);
+  analysis_time(g_now - 50 * CLOCKS_PER_US, CLOCK_HZ);  // a late report of an older time
+  idle(100 * CLOCKS_PER_US);
   run_stop();
   EXPECT_EQ(perf_elapsed(0), 200.0);
 }
@@ -67,20 +67,20 @@ TEST_F(AnalysisPerf, DurationAndOccurrencesBetweenStartAndEndHits) {
   program_channel(1, end, USE_PERF_END);
   perf_restart();
   run_start();
-  idle(100 * kClocksPerUs);
+  idle(100 * CLOCKS_PER_US);
   read_word(0x002000, 0, 5);  // an end before any start: ignored
   read_word(0x001000, 0, 5);  // interval 1 opens
-  idle(250 * kClocksPerUs);
+  idle(250 * CLOCKS_PER_US);
   read_word(0x001000, 0, 5);  // a second start inside the interval changes nothing
-  idle(250 * kClocksPerUs);
+  idle(250 * CLOCKS_PER_US);
   read_word(0x002000, 0, 5);  // closes: 500 us + 4 clocks
-  idle(1000 * kClocksPerUs);
+  idle(1000 * CLOCKS_PER_US);
   read_word(0x001000, 0, 5);  // interval 2
-  idle(70000 * kClocksPerUs);
+  idle(70000 * CLOCKS_PER_US);
   read_word(0x002000, 0, 5);
-  idle(10 * kClocksPerUs);
+  idle(10 * CLOCKS_PER_US);
   read_word(0x001000, 0, 5);  // interval 3 stays open at the stop: time counts
-  idle(30 * kClocksPerUs);
+  idle(30 * CLOCKS_PER_US);
   run_stop();
   const double total = perf_elapsed(0);
   const double duration = perf_elapsed(1);

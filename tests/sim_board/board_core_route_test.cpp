@@ -60,10 +60,10 @@ class RouteTest : public ::testing::Test {
 };
 
 // The store program: D0 to DATA, then a loop in place.
-const std::vector<uint16_t> kStore = {LEA_ABS_L_A0, 0x0002, 0x0000, MOVE_W_D0_A0, NOP, BRA_SELF};
+const std::vector<uint16_t> store_program = {LEA_ABS_L_A0, 0x0002, 0x0000, MOVE_W_D0_A0, NOP, BRA_SELF};
 
 TEST_F(RouteTest, EveryAttributeOfAPageHoldsFromTheRunAfterItIsMapped) {
-  load(kStore);
+  load(store_program);
   // RW: the write reaches emulation memory block 40.
   h.map_entry(DATA_PAGE, 2, 2, 40);
   ASSERT_TRUE(h.write_register(1, 0x1234));
@@ -107,7 +107,7 @@ TEST_F(RouteTest, EveryAttributeOfAPageHoldsFromTheRunAfterItIsMapped) {
 TEST_F(RouteTest, ASpaceMappedAloneLeavesTheOthersWhereTheyWere) {
   // User data space (select 0) of the page to emulation memory; the program
   // runs in supervisor state, so its write still reaches the target.
-  load(kStore);
+  load(store_program);
   h.map_entry(DATA_PAGE, 0, 2, 40);
   ASSERT_TRUE(h.write_register(1, 0x1111));
   run(200);

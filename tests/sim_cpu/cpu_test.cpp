@@ -75,7 +75,7 @@ struct TestBus {
 };
 
 // The test programs, assembled once and kept as words. Offsets from 0x1000.
-const std::vector<uint16_t> kProgram = {
+const std::vector<uint16_t> program_words = {
     0x5280, 0x60FC,  // 00 loop:    addq.l #1,d0 / bra.s loop
     0x5281, 0x4E73,  // 04 handler: addq.l #1,d1 / rte
     0x4E72, 0x2000,  // 08 stopper: stop #$2000
@@ -98,20 +98,24 @@ const std::vector<uint16_t> kProgram = {
     0x40C5, 0x4E71,  // 48 usr:     move.w sr,d5 / nop
     0x3C12, 0x4E71,  // 4C berr:    move.w (a2),d6 / nop
 };
-constexpr uint32_t kBase = 0x1000;
-constexpr uint32_t kLoop = kBase, kHandler = kBase + 4, kStopper = kBase + 8, kTraced = kBase + 0x10,
-                   kOddAccess = kBase + 0x18, kReset = kBase + 0x1C, k68010 = kBase + 0x20,
-                   kRtd = kBase + 0x40, kStub = kBase + 0x44, kUser = kBase + 0x48, kBusError = kBase + 0x4C;
-constexpr uint32_t kStack = 0x8000;
+constexpr uint32_t PROGRAM_BASE = 0x1000;
+constexpr uint32_t LABEL_LOOP = PROGRAM_BASE, LABEL_HANDLER = PROGRAM_BASE + 4,
+                   LABEL_STOPPER = PROGRAM_BASE + 8, LABEL_TRACED = PROGRAM_BASE + 0x10,
+                   LABEL_ODD_ACCESS = PROGRAM_BASE + 0x18, LABEL_RESET = PROGRAM_BASE + 0x1C,
+                   LABEL_68010 = PROGRAM_BASE + 0x20, LABEL_RTD = PROGRAM_BASE + 0x40,
+                   LABEL_STUB = PROGRAM_BASE + 0x44, LABEL_USER = PROGRAM_BASE + 0x48,
+                   LABEL_BUS_ERROR = PROGRAM_BASE + 0x4C;
+constexpr uint32_t STACK_TOP = 0x8000;
 
 struct Rig {
   TestBus bus;
   Cpu<TestBus> cpu;
   explicit Rig(Model m = Model::MC68000) : cpu(bus, m) {
-    bus.put_long(0, kStack);
-    bus.put_long(4, kLoop);
-    for (unsigned v = 2; v < 256; v++) bus.put_long(v * 4, kHandler);
-    for (size_t i = 0; i < kProgram.size(); i++) bus.word(kBase + 2 * uint32_t(i)) = kProgram[i];
+    bus.put_long(0, STACK_TOP);
+    bus.put_long(4, LABEL_LOOP);
+    for (unsigned v = 2; v < 256; v++) bus.put_long(v * 4, LABEL_HANDLER);
+    for (size_t i = 0; i < program_words.size(); i++)
+      bus.word(PROGRAM_BASE + 2 * uint32_t(i)) = program_words[i];
     cpu.reset();
   }
   // Continue at `pc` with `sr`.
@@ -126,8 +130,8 @@ struct Rig {
 
 TEST(CpuReset, TakesStackAndPcFromVectorsInSupervisorProgramSpace) {
   Rig r;
-  EXPECT_EQ(r.cpu.a[7], kStack);
-  EXPECT_EQ(r.cpu.get_pc(), kLoop);
+  EXPECT_EQ(r.cpu.a[7], STACK_TOP);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_LOOP);
   EXPECT_EQ(r.cpu.get_sr(), 0x2700);
   ASSERT_GE(r.bus.log.size(), 6u);
   for (int i = 0; i < 4; i++) {
@@ -135,9 +139,9 @@ TEST(CpuReset, TakesStackAndPcFromVectorsInSupervisorProgramSpace) {
     EXPECT_EQ(r.bus.log[i].fc, FC_SUPERVISOR_PROGRAM);
   }
   // Then the queue is filled at the start address.
-  EXPECT_EQ(r.bus.log[4].addr, kLoop);
+  EXPECT_EQ(r.bus.log[4].addr, LABEL_LOOP);
   EXPECT_TRUE(r.bus.log[4].access & ACC_FETCH);
-  EXPECT_EQ(r.bus.log[5].addr, kLoop + 2);
+  EXPECT_EQ(r.bus.log[5].addr, LABEL_LOOP + 2);
 }
 
 TEST(CpuRegisters, StackPointersFollowTheSBitAndEveryRegisterIsReachable) {
@@ -170,7 +174,7 @@ TEST(CpuRegisters, StackPointersFollowTheSBitAndEveryRegisterIsReachable) {
 
 TEST(CpuInterrupts, AutovectorTakenOnlyAboveTheMask) {
   Rig r;
-  r.start(kLoop, 0x2300);
+  r.start(LABEL_LOOP, 0x2300);
   r.cpu.set_ipl(3);
   r.steps(10);
   EXPECT_EQ(r.cpu.d[1], 0u);
@@ -186,7 +190,7 @@ TEST(CpuInterrupts, AutovectorTakenOnlyAboveTheMask) {
   EXPECT_EQ(r.cpu.a[7], sp - 6);
   EXPECT_EQ(r.bus.word(sp - 6), 0x2300);
   uint32_t ret = r.bus.get_long(sp - 4);
-  EXPECT_TRUE(ret == kLoop || ret == kLoop + 2);
+  EXPECT_TRUE(ret == LABEL_LOOP || ret == LABEL_LOOP + 2);
   // The vector came from the autovector entry for level 4.
   bool read_vector = false;
   for (auto& c : r.bus.log) read_vector |= !c.write && c.addr == (24 + 4) * 4;
@@ -204,10 +208,10 @@ TEST(CpuInterrupts, VectoredAndSpuriousAnswers) {
   } cases[] = {{0x40, 0x40}, {IACK_BUS_ERROR, VEC_SPURIOUS}, {IACK_AUTOVECTOR, 24 + 2}};
   for (auto& k : cases) {
     Rig r;
-    for (unsigned v = 2; v < 256; v++) r.bus.put_long(v * 4, kLoop);
-    r.bus.put_long(k.vector * 4, kHandler);
+    for (unsigned v = 2; v < 256; v++) r.bus.put_long(v * 4, LABEL_LOOP);
+    r.bus.put_long(k.vector * 4, LABEL_HANDLER);
     r.bus.iack_answer = k.answer;
-    r.start(kLoop, 0x2000);
+    r.start(LABEL_LOOP, 0x2000);
     r.cpu.set_ipl(2);
     r.cpu.step();
     EXPECT_EQ(r.cpu.d[1], 1u) << "answer " << k.answer;
@@ -216,7 +220,7 @@ TEST(CpuInterrupts, VectoredAndSpuriousAnswers) {
 
 TEST(CpuInterrupts, LevelSevenIsEdgeTriggeredThroughMaskSeven) {
   Rig r;
-  r.start(kLoop, 0x2700);
+  r.start(LABEL_LOOP, 0x2700);
   r.cpu.set_ipl(7);
   r.cpu.step();
   EXPECT_EQ(r.cpu.d[1], 1u);
@@ -232,7 +236,7 @@ TEST(CpuInterrupts, LevelSevenIsEdgeTriggeredThroughMaskSeven) {
 
 TEST(CpuStop, WaitsForAnInterruptThenResumesAfterTheStop) {
   Rig r;
-  r.start(kStopper, 0x2700);
+  r.start(LABEL_STOPPER, 0x2700);
   EXPECT_EQ(r.cpu.run(1000), RESULT_STOPPED);
   EXPECT_EQ(r.cpu.state, RUN_STOPPED);
   EXPECT_EQ(r.cpu.get_sr(), 0x2000);
@@ -244,7 +248,7 @@ TEST(CpuStop, WaitsForAnInterruptThenResumesAfterTheStop) {
   uint32_t sp = r.cpu.a[7];
   r.cpu.step();  // interrupt and the handler's addq
   EXPECT_EQ(r.cpu.state, RUN_NORMAL);
-  EXPECT_EQ(r.bus.get_long(sp - 4), kStopper + 4);  // returns after STOP #imm
+  EXPECT_EQ(r.bus.get_long(sp - 4), LABEL_STOPPER + 4);  // returns after STOP #imm
   r.cpu.set_ipl(0);
   r.steps(2);  // rte, addq.l #1,d2
   EXPECT_EQ(r.cpu.d[2], 1u);
@@ -252,7 +256,7 @@ TEST(CpuStop, WaitsForAnInterruptThenResumesAfterTheStop) {
 
 TEST(CpuStop, IsPrivileged) {
   Rig r;
-  r.start(kStopper, 0x0000);
+  r.start(LABEL_STOPPER, 0x0000);
   r.steps(2);  // privilege violation, then the handler's addq
   EXPECT_EQ(r.cpu.state, RUN_NORMAL);
   EXPECT_EQ(r.cpu.d[1], 1u);
@@ -260,7 +264,7 @@ TEST(CpuStop, IsPrivileged) {
 
 TEST(CpuTrace, EveryTracedInstructionIsFollowedByATraceException) {
   Rig r;
-  r.start(kTraced, 0xA700);
+  r.start(LABEL_TRACED, 0xA700);
   uint32_t sp = r.cpu.a[7];
   r.cpu.step();  // moveq #5,d3 (traced)
   EXPECT_EQ(r.cpu.d[3], 5u);
@@ -268,7 +272,7 @@ TEST(CpuTrace, EveryTracedInstructionIsFollowedByATraceException) {
   r.cpu.step();  // trace exception, then the handler's addq with T clear
   EXPECT_EQ(r.cpu.d[1], 1u);
   EXPECT_EQ(r.cpu.get_sr() & SR_T, 0);
-  EXPECT_EQ(r.bus.get_long(sp - 4), kTraced + 2);
+  EXPECT_EQ(r.bus.get_long(sp - 4), LABEL_TRACED + 2);
   EXPECT_EQ(r.bus.word(sp - 6), 0xA700);
   r.cpu.step();  // rte (not traced: T was clear when it started)
   r.cpu.step();  // addq.l #1,d3 (traced)
@@ -276,12 +280,12 @@ TEST(CpuTrace, EveryTracedInstructionIsFollowedByATraceException) {
   r.cpu.step();  // rte
   EXPECT_EQ(r.cpu.d[1], 2u);
   EXPECT_EQ(r.cpu.d[3], 6u);
-  EXPECT_EQ(r.cpu.get_pc(), kTraced + 4);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_TRACED + 4);
 }
 
 TEST(CpuFaults, AddressErrorWithAnOddStackIsADoubleBusFault) {
   Rig r;
-  r.start(kOddAccess, 0x2700);
+  r.start(LABEL_ODD_ACCESS, 0x2700);
   r.cpu.a[0] = 0x3001;
   r.cpu.a[7] = 0x7001;
   EXPECT_EQ(r.cpu.run(1000), RESULT_HALTED);
@@ -289,14 +293,14 @@ TEST(CpuFaults, AddressErrorWithAnOddStackIsADoubleBusFault) {
   EXPECT_EQ(r.cpu.step(), RESULT_HALTED);
   r.cpu.reset();
   EXPECT_EQ(r.cpu.state, RUN_NORMAL);
-  EXPECT_EQ(r.cpu.get_pc(), kLoop);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_LOOP);
 }
 
 TEST(CpuFaults, BusErrorStacksTheGroupZeroFrame) {
   Rig r;
   r.bus.berr_lo = 0x40000;
   r.bus.berr_hi = 0x40002;
-  r.start(kBusError, 0x2704);
+  r.start(LABEL_BUS_ERROR, 0x2704);
   r.cpu.a[2] = 0x40000;
   uint32_t sp = r.cpu.a[7];
   r.steps(2);  // the fault and its exception, then the handler's addq
@@ -308,7 +312,7 @@ TEST(CpuFaults, BusErrorStacksTheGroupZeroFrame) {
   EXPECT_EQ(r.bus.word(f + 6), 0x3C12);  // the instruction register
   EXPECT_EQ(r.bus.word(f + 8), 0x2704);
   uint32_t pc = r.bus.get_long(f + 10);
-  EXPECT_TRUE(pc >= kBusError && pc <= kBusError + 4) << std::hex << pc;
+  EXPECT_TRUE(pc >= LABEL_BUS_ERROR && pc <= LABEL_BUS_ERROR + 4) << std::hex << pc;
 }
 
 TEST(CpuFaults, BusErrorOn68010StacksFormat8AndRteRunsTheInstructionAgain) {
@@ -316,7 +320,7 @@ TEST(CpuFaults, BusErrorOn68010StacksFormat8AndRteRunsTheInstructionAgain) {
   r.bus.berr_lo = 0x40000;
   r.bus.berr_hi = 0x40002;
   r.bus.word(0x40000) = 0xBEEF;
-  r.start(kBusError, 0x2700);
+  r.start(LABEL_BUS_ERROR, 0x2700);
   r.cpu.a[2] = 0x40000;
   uint32_t sp = r.cpu.a[7];
   r.cpu.step();
@@ -333,23 +337,23 @@ TEST(CpuFaults, BusErrorOn68010StacksFormat8AndRteRunsTheInstructionAgain) {
 
 TEST(CpuFaults, RteWithAnUnknownFormatIsAFormatError) {
   Rig r(Model::MC68010);
-  r.bus.put_long(VEC_FORMAT_ERROR * 4, kLoop);
-  r.start(kHandler + 2, 0x2700);  // the rte
+  r.bus.put_long(VEC_FORMAT_ERROR * 4, LABEL_LOOP);
+  r.start(LABEL_HANDLER + 2, 0x2700);  // the rte
   uint32_t sp = r.cpu.a[7];
   r.bus.put(sp, {0x2700, 0x0000, 0x2000, 0x3000});  // format 3
   r.cpu.step();
-  EXPECT_EQ(r.cpu.get_pc(), kLoop);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_LOOP);
 }
 
 TEST(CpuReset, ResetInstructionAssertsTheLineAndIsPrivileged) {
   Rig r;
-  r.start(kReset - 2, 0x2700);  // the nop before it fills the queue
+  r.start(LABEL_RESET - 2, 0x2700);  // the nop before it fills the queue
   r.cpu.step();
   uint64_t t = r.cpu.clocks;
   r.cpu.step();
   EXPECT_EQ(r.bus.resets, 1);
   EXPECT_EQ(r.cpu.clocks - t, 132u);
-  r.start(kReset, 0x0000);
+  r.start(LABEL_RESET, 0x0000);
   r.steps(2);
   EXPECT_EQ(r.bus.resets, 1);
   EXPECT_EQ(r.cpu.d[1], 1u);  // privilege violation handler
@@ -358,9 +362,9 @@ TEST(CpuReset, ResetInstructionAssertsTheLineAndIsPrivileged) {
 TEST(Cpu68010, MovecMovesAndVectorBase) {
   Rig r(Model::MC68010);
   const uint32_t vbr = 0x4000;
-  for (unsigned v = 0; v < 256; v++) r.bus.put_long(vbr + v * 4, kLoop);
-  r.bus.put_long(vbr + 33 * 4, kHandler);
-  r.start(k68010, 0x2700);
+  for (unsigned v = 0; v < 256; v++) r.bus.put_long(vbr + v * 4, LABEL_LOOP);
+  r.bus.put_long(vbr + 33 * 4, LABEL_HANDLER);
+  r.start(LABEL_68010, 0x2700);
   r.cpu.d[0] = vbr;
   r.cpu.a[0] = 0x5000;
   r.cpu.a[1] = 0x5002;
@@ -386,17 +390,17 @@ TEST(Cpu68010, MovecMovesAndVectorBase) {
   EXPECT_EQ(r.cpu.d[1], vbr + 1);
   EXPECT_EQ(r.cpu.a[7], sp - 8);
   EXPECT_EQ(r.bus.word(sp - 2), 33 * 4);  // format 0, vector offset
-  EXPECT_EQ(r.bus.get_long(sp - 6), k68010 + 0x1E);
+  EXPECT_EQ(r.bus.get_long(sp - 6), LABEL_68010 + 0x1E);
   r.cpu.step();  // rte of the format 0 frame
   EXPECT_EQ(r.cpu.a[7], sp);
-  EXPECT_EQ(r.cpu.get_pc(), k68010 + 0x1E);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_68010 + 0x1E);
 }
 
 TEST(Cpu68010, NewInstructionsAreIllegalOnThe68000) {
-  for (uint32_t pc : {k68010, k68010 + 0x1A, kRtd}) {
+  for (uint32_t pc : {LABEL_68010, LABEL_68010 + 0x1A, LABEL_RTD}) {
     Rig r(Model::MC68000);
-    for (unsigned v = 2; v < 256; v++) r.bus.put_long(v * 4, kLoop);
-    r.bus.put_long(VEC_ILLEGAL * 4, kHandler);
+    for (unsigned v = 2; v < 256; v++) r.bus.put_long(v * 4, LABEL_LOOP);
+    r.bus.put_long(VEC_ILLEGAL * 4, LABEL_HANDLER);
     r.start(pc, 0x2700);
     r.steps(2);
     EXPECT_EQ(r.cpu.d[1], 1u) << std::hex << pc;
@@ -406,9 +410,9 @@ TEST(Cpu68010, NewInstructionsAreIllegalOnThe68000) {
 TEST(Cpu68010, MoveFromSrIsPrivilegedOnlyOnThe68010) {
   for (Model m : {Model::MC68000, Model::MC68010}) {
     Rig r(m);
-    for (unsigned v = 2; v < 256; v++) r.bus.put_long(v * 4, kLoop);
-    r.bus.put_long(VEC_PRIVILEGE * 4, kHandler);
-    r.start(kUser, 0x0004);
+    for (unsigned v = 2; v < 256; v++) r.bus.put_long(v * 4, LABEL_LOOP);
+    r.bus.put_long(VEC_PRIVILEGE * 4, LABEL_HANDLER);
+    r.start(LABEL_USER, 0x0004);
     r.steps(2);
     if (m == Model::MC68000) {
       EXPECT_EQ(r.cpu.d[5] & 0xFFFF, 0x0004u);
@@ -421,20 +425,20 @@ TEST(Cpu68010, MoveFromSrIsPrivilegedOnlyOnThe68010) {
 
 TEST(Cpu68010, RtdPopsTheReturnAddressAndReleasesArguments) {
   Rig r(Model::MC68010);
-  r.start(kRtd, 0x2700);
+  r.start(LABEL_RTD, 0x2700);
   uint32_t sp = r.cpu.a[7];
-  r.bus.put_long(sp, kLoop);
+  r.bus.put_long(sp, LABEL_LOOP);
   r.cpu.step();
-  EXPECT_EQ(r.cpu.get_pc(), kLoop);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_LOOP);
   EXPECT_EQ(r.cpu.a[7], sp + 4 + 8);
 }
 
 TEST(CpuRun, StubOpcodeStopsBeforeItIsExecuted) {
   Rig r;
   r.bus.stub_mode = true;
-  r.start(kStub, 0x2700);
+  r.start(LABEL_STUB, 0x2700);
   EXPECT_EQ(r.cpu.run(1000), RESULT_STOP_REQUEST);
-  EXPECT_EQ(r.cpu.get_pc(), kStub);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_STUB);
   EXPECT_EQ(r.cpu.d[1], 0u);
   // Fetched only as prefetch (the nop before it runs) it does not stop.
   r.bus.stub_mode = false;
@@ -444,13 +448,13 @@ TEST(CpuRun, StubOpcodeStopsBeforeItIsExecuted) {
 
 TEST(CpuRun, StopRequestedInABusCycleEndsTheInstruction) {
   Rig r;
-  r.bus.watch = kStack - 4;                     // the last word the trap stacks
+  r.bus.watch = STACK_TOP - 4;                  // the last word the trap stacks
   r.bus.put(0x1100, {0x4E40, 0x7007, 0x60FE});  // trap #0, moveq #7,d0, bra.s *
   r.start(0x1100, 0x2700);
-  r.cpu.a[7] = kStack;
+  r.cpu.a[7] = STACK_TOP;
   EXPECT_EQ(r.cpu.run(100000), RESULT_STOP_REQUEST);
   // Stopped right after the trap's exception processing, before the handler.
-  EXPECT_EQ(r.cpu.get_pc(), kHandler);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_HANDLER);
   EXPECT_EQ(r.cpu.d[1], 0u);
   EXPECT_EQ(r.cpu.run(100), RESULT_BUDGET);
   EXPECT_GE(r.cpu.d[1], 1u);
@@ -484,12 +488,12 @@ TEST(CpuBus, WaitClocksAndTheIndivisibleTasCycle) {
 
 TEST(CpuBus, HungCycleStopsTheCpuAtTheAbandonedInstruction) {
   Rig r;
-  r.start(kOddAccess, 0x2700);
+  r.start(LABEL_ODD_ACCESS, 0x2700);
   r.cpu.a[0] = 0x3000;
   r.bus.stuck = 0x3000;
   EXPECT_EQ(r.cpu.run(1000), RESULT_HUNG);
   EXPECT_EQ(r.cpu.state, RUN_HUNG);
-  EXPECT_EQ(r.cpu.get_pc(), kOddAccess);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_ODD_ACCESS);
   EXPECT_EQ(r.cpu.step(), RESULT_HUNG);
   // Released (the board's stop), the move runs again and completes.
   r.bus.stuck = 0xFFFFFFFF;
@@ -497,12 +501,12 @@ TEST(CpuBus, HungCycleStopsTheCpuAtTheAbandonedInstruction) {
   r.cpu.clear_hang();
   EXPECT_EQ(r.cpu.step(), RESULT_BUDGET);
   EXPECT_EQ(r.cpu.d[0] & 0xFFFF, 0x4321u);
-  EXPECT_EQ(r.cpu.get_pc(), kOddAccess + 2);
+  EXPECT_EQ(r.cpu.get_pc(), LABEL_ODD_ACCESS + 2);
 }
 
 TEST(CpuRun, ClockBudgetIsCheckedAtInstructionBoundaries) {
   Rig r;
-  r.start(kLoop, 0x2700);
+  r.start(LABEL_LOOP, 0x2700);
   uint64_t t = r.cpu.clocks;
   EXPECT_EQ(r.cpu.run(100), RESULT_BUDGET);
   uint64_t used = r.cpu.clocks - t;

@@ -26,23 +26,31 @@ uint8_t latch_in(const AnalysisUnits& a, uint16_t port) {
   const uint32_t address = a.adrlatch ? a.latched_address : live.address;
   const uint8_t fc = a.adrlatch ? a.latched_fc : static_cast<uint8_t>(live.status & 7);
   switch (port) {
-    case 0x110: return static_cast<uint8_t>(address & 0xFE);
-    case 0x111: return static_cast<uint8_t>(address >> 8);
-    case 0x112: return static_cast<uint8_t>(address >> 16);
+    case PORT_BUSADR_L: return static_cast<uint8_t>(address & 0xFE);
+    case PORT_BUSADR_M: return static_cast<uint8_t>(address >> 8);
+    case PORT_BUSADR_H: return static_cast<uint8_t>(address >> 16);
     default: return fc & 7;
   }
 }
 
 bool is_channel_port(uint16_t port) {
-  return port == 0x112 || port == 0x113 || (port >= 0x115 && port <= 0x11B) ||
-         (port >= 0x124 && port <= 0x127) || (port >= 0x12C && port <= 0x12F) ||
-         (port >= 0x132 && port <= 0x13E);
+  return port == PORT_EV_DATA_COMPARE || port == PORT_EV_SIZE_MODE ||
+         (port >= PORT_EV_BREAK && port <= PORT_EV_SEQUENCE) ||
+         (port >= PORT_EV_PIT0 && port <= PORT_EV_PIT0_CONTROL) ||
+         (port >= PORT_EV_PIT1 && port <= PORT_EV_PIT1_CONTROL) ||
+         (port >= PORT_EV_ADDRESS_L && port <= PORT_EV_IGNORE_EXTERNAL);
 }
 
 bool is_perf_port(uint16_t port) {
-  return (port >= 0x1B0 && port <= 0x1B2) || (port >= 0x1B4 && port <= 0x1B7) ||
-         (port >= 0x1C0 && port <= 0x1C3) || (port >= 0x1C8 && port <= 0x1CF);
+  return (port >= PORT_PERF_CTL0 && port <= PORT_PERF_CTL2) ||
+         (port >= PORT_PERF_START_END && port <= PORT_PERF_START) ||
+         (port >= PORT_PERF_TOTAL && port <= PORT_PERF_TOTAL + PIT_CONTROL) ||
+         (port >= PORT_PERF_DURATION && port <= PORT_PERF_OCCURRENCES + PIT_CONTROL);
 }
+
+bool is_trace_port(uint16_t port) { return port >= PORT_TRADRL && port <= PORT_TEWPH; }
+
+bool is_coverage_port(uint16_t port) { return port >= PORT_COV_STATUS_INDEX && port <= PORT_COV_MAP; }
 
 }  // namespace
 
@@ -81,19 +89,18 @@ void analysis_reset() {
 }
 
 bool analysis_owns_port(uint16_t port) {
-  return is_channel_port(port) || (port >= 0x180 && port <= 0x193) || (port >= 0x1A0 && port <= 0x1A8) ||
-         is_perf_port(port);
+  return is_channel_port(port) || is_trace_port(port) || is_coverage_port(port) || is_perf_port(port);
 }
 
 uint8_t analysis_in(uint16_t port) {
   AnalysisUnits& a = g_analysis;
   trace_fast_sync(a.tr);  // the pointers, the newest event-trace frame
-  if (port >= 0x110 && port <= 0x113) return latch_in(a, port);
-  if (port == 0x114) return analysis_emustat_bits();
-  if (port == 0x115) return analysis_brkstat_bits();
+  if (port >= PORT_BUSADR_L && port <= PORT_BUSFC) return latch_in(a, port);
+  if (port == PORT_EMUSTAT) return analysis_emustat_bits();
+  if (port == PORT_BRKSTAT) return analysis_brkstat_bits();
   if (is_channel_port(port)) return channels_in(a.ch, port);
-  if (port >= 0x180 && port <= 0x193) return trace_in(a.tr, port);
-  if (port >= 0x1A0 && port <= 0x1A8) return coverage_in(a.cov, port);
+  if (is_trace_port(port)) return trace_in(a.tr, port);
+  if (is_coverage_port(port)) return coverage_in(a.cov, port);
   if (is_perf_port(port)) return perf_in(a.perf, port);
   return 0xFF;
 }
@@ -101,13 +108,13 @@ uint8_t analysis_in(uint16_t port) {
 void analysis_out(uint16_t port, uint8_t value) {
   AnalysisUnits& a = g_analysis;
   trace_fast_sync(a.tr);
-  if (port == 0x110)
+  if (port == PORT_EMUCTL)
     emuctl_written(a, value);
   else if (is_channel_port(port))
     channels_out(a.ch, port, value);
-  else if (port >= 0x180 && port <= 0x193)
+  else if (is_trace_port(port))
     trace_out(a.tr, port, value);
-  else if (port >= 0x1A0 && port <= 0x1A8)
+  else if (is_coverage_port(port))
     coverage_out(a.cov, port, value);
   else if (is_perf_port(port))
     perf_out(a, port, value);

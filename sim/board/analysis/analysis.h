@@ -29,6 +29,16 @@
 
 #include "sim/board/analysis/analysis_bus.h"
 
+// The ports of the seam, named for both sides.
+constexpr uint16_t PORT_EMUCTL = 0x110;    // W EMUCTL
+constexpr uint16_t PORT_BUSADR_L = 0x110;  // R bus address bits 1-7 (bit 0 reads 0)
+constexpr uint16_t PORT_BUSADR_M = 0x111;  // R bus address bits 8-15
+constexpr uint16_t PORT_BUSADR_H = 0x112;  // R bus address bits 16-23
+constexpr uint16_t PORT_BUSFC = 0x113;     // R function code of the latched cycle
+constexpr uint16_t PORT_EMUSTAT = 0x114;   // R EMUSTAT: bits 0-3 from analysis_emustat_bits()
+constexpr uint16_t PORT_BRKSTAT = 0x115;   // R BRKSTAT: bit 6 from analysis_brkstat_bits()
+// EVLATCH and the other ports of the units: analysis_units.h.
+
 struct AnalysisUnits;  // all state of the four units
 extern AnalysisUnits g_analysis;
 

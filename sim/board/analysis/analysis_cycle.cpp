@@ -44,7 +44,7 @@ uint8_t analysis_cycle_slow(const BoardCycle& cycle, uint64_t now) {
   }
 
   const uint8_t flags = static_cast<uint8_t>(~fired & 0x0F);
-  TraceFrame f{v.address, cycle.data, static_cast<uint8_t>(kStatus[v.kind * 4 + v.lanes] | v.fc), flags};
+  TraceFrame f{v.address, cycle.data, static_cast<uint8_t>(frame_status[v.kind * 4 + v.lanes] | v.fc), flags};
   evtrace_store(tr, f, flags);
   if (fired) {
     result |= trace_hit_cycle(tr, f, fired, ch.trigger_enable);

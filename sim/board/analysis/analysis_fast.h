@@ -19,14 +19,14 @@ constexpr uint8_t status_of(unsigned kind, unsigned lanes) {
   return static_cast<uint8_t>(type | lane);
 }
 
-inline constexpr uint8_t kStatus[16] = {
+inline constexpr uint8_t frame_status[16] = {
     status_of(0, 0), status_of(0, 1), status_of(0, 2), status_of(0, 3), status_of(1, 0), status_of(1, 1),
     status_of(1, 2), status_of(1, 3), status_of(2, 0), status_of(2, 1), status_of(2, 2), status_of(2, 3),
     status_of(3, 0), status_of(3, 1), status_of(3, 2), status_of(3, 3),
 };
 
 // Bus direction for the qualifier and status tables: 8 = read.
-inline constexpr uint8_t kReadBit[4] = {0x08, 0x00, 0x08, 0x00};
+inline constexpr uint8_t read_bit[4] = {0x08, 0x00, 0x08, 0x00};
 
 // What the channel tables see of one cycle.
 struct CycleView {
@@ -45,7 +45,7 @@ inline CycleView view_cycle(const EventChannels& ch, const BoardCycle& cycle) {
   v.lanes = cycle.lanes & 3u;
   // The bus has no A0: a byte on the lower strobe alone is the odd byte.
   v.address = (cycle.address & 0xFFFFFEu) | (v.lanes == LANE_LOWER ? 1u : 0u);
-  v.qualifier = v.fc | kReadBit[v.kind] | (static_cast<unsigned>(ch.hits) << 4);
+  v.qualifier = v.fc | read_bit[v.kind] | (static_cast<unsigned>(ch.hits) << 4);
   uint8_t m = static_cast<uint8_t>(ch.address_map[v.address & 0xFFFFu] & ch.page_table[v.address >> 16] &
                                    ch.qualifier_table[v.qualifier] & ch.size_ok[v.lanes] & ch.static_ok);
   if (m & ~ch.no_compare) {
@@ -97,7 +97,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, u
                                               unsigned lanes, unsigned opfetch, Now now) {
   using namespace analysis_detail;
   AnalysisUnits& a = g_analysis;
-  const unsigned read = kReadBit[kind] != 0 ? 1u : 0u;
+  const unsigned read = read_bit[kind] != 0 ? 1u : 0u;
   const PageMasks& pm = a.page_masks[std::size_t{fc} * 256u + (address >> 16)];
   const uint8_t candidates =
       static_cast<uint8_t>(a.ch.address_map[address & 0xFFFFu] & pm.candidates[read][lanes]);
@@ -116,7 +116,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, u
   // (ev_pending == ev_idle, see analysis_refresh_fast) and no channel hits:
   // trace_fast_sync gives the stretch's frames their flags as it copies them
   // into the traces.
-  const PackedFrame frame = frame_bits(address, data, kStatus[kind * 4 + lanes] | fc);
+  const PackedFrame frame = frame_bits(address, data, frame_status[kind * 4 + lanes] | fc);
   const uint64_t n = tr.fast_ev.n;
   tr.cycles[n & TRACE_MASK] = frame;
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];

@@ -10,6 +10,91 @@
 #include "sim/board/analysis/analysis_bus.h"
 #include "sim/board/analysis/pit8254.h"
 
+// ---------------------------------------------------------------------------
+// Ports of the analysis units (register, direction, what it holds). Reads
+// and writes of one port number are different registers where both exist.
+
+// Event channels. Bit n of a per-channel register belongs to channel n.
+constexpr uint16_t PORT_EV_DATA_COMPARE = 0x112;  // W data compare on (R: bus address, the core's)
+constexpr uint16_t PORT_EV_SIZE_MODE = 0x113;     // W size mode, bits 2n+1..2n
+constexpr uint16_t PORT_EV_BREAK = 0x115;         // W break enable (R: BRKSTAT, the core's)
+constexpr uint16_t PORT_EV_EXTERNAL = 0x116;      // W external input mode, low 4 bits
+constexpr uint16_t PORT_EV_TRIGGER = 0x117;       // W trigger enable
+constexpr uint16_t PORT_EV_PASS_ENABLE = 0x118;   // W pass counter enable
+constexpr uint16_t PORT_EV_PASS_LOAD = 0x119;     // W pass counter load strobe, on a rising bit
+constexpr uint16_t PORT_EVLATCH = 0x11A;          // W EVLATCH: bit n holds channel n's hit latch clear
+constexpr uint16_t PORT_EV_SEQUENCE = 0x11B;      // W arming channel of channel n, bits 2n+1..2n
+constexpr uint16_t PORT_EV_PIT0 = 0x124;  // R/W counters 0-2 (0x124-0x126): pass counters of channels 0-2
+constexpr uint16_t PORT_EV_PIT0_CONTROL = 0x127;  // W control word of that timer
+constexpr uint16_t PORT_EV_PIT1 = 0x12C;          // R/W counters 0-2 (0x12C-0x12E): counter 0 is channel 3's
+constexpr uint16_t PORT_EV_PIT1_CONTROL = 0x12F;  // W control word of that timer
+constexpr uint16_t PORT_EV_ADDRESS_L = 0x132;     // W address map index, low byte
+constexpr uint16_t PORT_EV_ADDRESS_H = 0x133;     // W address map index, high byte
+constexpr uint16_t PORT_EV_PAGE = 0x134;          // W page table index
+constexpr uint16_t PORT_EV_DATA_L = 0x135;        // W data table index, low byte
+constexpr uint16_t PORT_EV_DATA_H = 0x136;        // W data table index, high byte
+constexpr uint16_t PORT_EV_QUALIFIER = 0x137;     // W qualifier table index
+constexpr uint16_t PORT_EV_SELECT_ADDRESS = 0x138;    // W address map select code (0xFF none)
+constexpr uint16_t PORT_EV_SELECT_PAGE = 0x139;       // W page table select code
+constexpr uint16_t PORT_EV_SELECT_DATA = 0x13A;       // W data table select code; low 4 bits data-any flags
+constexpr uint16_t PORT_EV_SELECT_QUALIFIER = 0x13B;  // W qualifier table select code
+constexpr uint16_t PORT_EV_TABLE_BIT = 0x13C;         // W bit written to the selected tables at the index
+constexpr uint16_t PORT_EV_PROGRAM = 0x13D;           // W bit 0: tables open for programming
+constexpr uint16_t PORT_EV_IGNORE_EXTERNAL = 0x13E;   // W channel n ignores the external input
+
+// Trace memory and event trace.
+constexpr uint16_t PORT_TRADRL = 0x180;   // W TRADRL: frame index bits 0-7
+constexpr uint16_t PORT_TRADRH = 0x181;   // W TRADRH: frame index bits 8-12; bit 7 write-pointer reset
+constexpr uint16_t PORT_TRLENL = 0x182;   // W TRLEN low byte
+constexpr uint16_t PORT_TRLENH = 0x183;   // W TRLEN high byte
+constexpr uint16_t PORT_TEADRL = 0x184;   // W TEADR: event-trace frame index bits 0-7
+constexpr uint16_t PORT_TEADRH = 0x185;   // W TEADR bits 8-10; bit 7 event-trace reset
+constexpr uint16_t PORT_TRQUAL = 0x186;   // W TRQUAL: history start/end channels, bit 4 Post
+constexpr uint16_t PORT_TRCTL = 0x187;    // W TRCTL: recording options
+constexpr uint16_t PORT_TRARM = 0x188;    // W TRARM
+constexpr uint16_t PORT_TRHOLD = 0x189;   // W TRHOLD: bit 0 holds both traces
+constexpr uint16_t PORT_TRFRAME = 0x182;  // R 0x182-0x188: the frame at TRADR (FRAME_* offsets)
+constexpr uint16_t PORT_TEFRAME = 0x189;  // R 0x189-0x18F: the event-trace frame at TEADR
+constexpr uint16_t PORT_TRWPL = 0x190;    // R trace write pointer bits 0-7
+constexpr uint16_t PORT_TRWPH = 0x191;    // R bits 8-12, bit 5 first wrap, bit 6 second wrap
+constexpr uint16_t PORT_TEWPL = 0x192;    // R event-trace write pointer bits 0-7
+constexpr uint16_t PORT_TEWPH = 0x193;    // R bits 8-10, bit 7 wrapped
+// Byte offsets within a frame read (PORT_TRFRAME, PORT_TEFRAME).
+constexpr uint16_t FRAME_ADDRESS_L = 0;  // address bits 0-7
+constexpr uint16_t FRAME_ADDRESS_M = 1;  // address bits 8-15
+constexpr uint16_t FRAME_ADDRESS_H = 2;  // address bits 16-23
+constexpr uint16_t FRAME_DATA_L = 3;     // data bits 0-7
+constexpr uint16_t FRAME_DATA_H = 4;     // data bits 8-15
+constexpr uint16_t FRAME_STATUS = 5;     // TraceFrame::status
+constexpr uint16_t FRAME_FLAGS = 6;      // TraceFrame::flags
+static_assert(PORT_TEFRAME + FRAME_FLAGS + 1 == PORT_TRWPL, "the two frames lie side by side");
+
+// Coverage unit.
+constexpr uint16_t PORT_COV_STATUS_INDEX = 0x1A0;  // W status table index
+constexpr uint16_t PORT_COV_READ = 0x1A0;          // R coverage memory at the address, selected units
+constexpr uint16_t PORT_COV_STATUS_VALUE = 0x1A1;  // W status table entry (bit 0)
+constexpr uint16_t PORT_COV_ADDRESS_L = 0x1A2;     // W coverage memory address bits 0-7 (bit 0 dropped)
+constexpr uint16_t PORT_COV_ADDRESS_H = 0x1A3;     // W coverage memory address bits 8-15
+constexpr uint16_t PORT_COV_MAP_PAGE = 0x1A4;      // W unit map index: page
+constexpr uint16_t PORT_COV_MAP_FC = 0x1A5;        // W unit map index: function code
+constexpr uint16_t PORT_COV_CONTROL = 0x1A6;       // W bit 7 programming; low 4 bits read select (active low)
+constexpr uint16_t PORT_COV_MEMORY = 0x1A7;        // W coverage memory data (0 clears)
+constexpr uint16_t PORT_COV_MAP = 0x1A8;           // W unit map entry, a 4-bit unit mask
+
+// Performance unit. Each timer is an 8254: counters 0-2 at +0..+2, the
+// control word at +3.
+constexpr uint16_t PORT_PERF_CTL0 = 0x1B0;         // W control 0 (stored only)
+constexpr uint16_t PORT_PERF_CTL1 = 0x1B1;         // W control 1: bit 1 counter load strobe
+constexpr uint16_t PORT_PERF_CTL2 = 0x1B2;         // W control 2 (stored only)
+constexpr uint16_t PORT_PERF_START_END = 0x1B4;    // W bit 2n start, bit 2n+1 end on channel n
+constexpr uint16_t PORT_PERF_CLEAR_A = 0x1B5;      // W written 0 after a start change; drops an open interval
+constexpr uint16_t PORT_PERF_CLEAR_B = 0x1B6;      // W written 0 after a start change; drops an open interval
+constexpr uint16_t PORT_PERF_START = 0x1B7;        // W bit n start on channel n
+constexpr uint16_t PORT_PERF_TOTAL = 0x1C0;        // R/W timer of the total time
+constexpr uint16_t PORT_PERF_DURATION = 0x1C8;     // R/W timer of the duration
+constexpr uint16_t PORT_PERF_OCCURRENCES = 0x1CC;  // R/W timer of the occurrences
+constexpr uint16_t PIT_CONTROL = 3;                // offset of a timer's control word
+
 constexpr uint32_t TRACE_FRAMES = 8192;  // trace memory
 constexpr uint32_t TRACE_MASK = TRACE_FRAMES - 1;
 constexpr uint32_t EVTRACE_FRAMES = 2048;  // event trace ring

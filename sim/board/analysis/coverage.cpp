@@ -22,27 +22,31 @@ void coverage_reset(CoverageUnit& cov) {
 
 void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x1A0: cov.status_index = value; break;
-    case 0x1A1:
+    case PORT_COV_STATUS_INDEX: cov.status_index = value; break;
+    case PORT_COV_STATUS_VALUE:
       if (programming(cov)) {
         cov.status_table[cov.status_index] = (value & 1) ? 0x0F : 0;
         cov.status_ok[cov.status_index] = cov.status_table[cov.status_index] & cov.active;
       }
       break;
-    case 0x1A2: cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0xFF00) | (value & 0xFE)); break;
-    case 0x1A3: cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0x00FF) | (value << 8)); break;
-    case 0x1A4: cov.map_page = value; break;
-    case 0x1A5: cov.map_fc = value & 7; break;
-    case 0x1A6:
+    case PORT_COV_ADDRESS_L:
+      cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0xFF00) | (value & 0xFE));
+      break;
+    case PORT_COV_ADDRESS_H:
+      cov.mem_address = static_cast<uint16_t>((cov.mem_address & 0x00FF) | (value << 8));
+      break;
+    case PORT_COV_MAP_PAGE: cov.map_page = value; break;
+    case PORT_COV_MAP_FC: cov.map_fc = value & 7; break;
+    case PORT_COV_CONTROL:
       cov.control = value;
       cov.active = programming(cov) ? 0 : 0x0F;
       refresh_status(cov);
       break;
-    case 0x1A7:
+    case PORT_COV_MEMORY:
       // The coverage memory is four bits wide: one write sets all four units.
       if (programming(cov)) cov.memory[cov.mem_address >> 1] = value & 0x0F;
       break;
-    case 0x1A8:
+    case PORT_COV_MAP:
       if (programming(cov)) cov.unit_map[cov.map_fc * 256u + cov.map_page] = value & 0x0F;
       break;
     default: break;
@@ -50,8 +54,8 @@ void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value) {
 }
 
 uint8_t coverage_in(CoverageUnit& cov, uint16_t port) {
-  if (port != 0x1A0) return 0xFF;
-  // Only the units selected (active low) in 0x1A6 answer.
+  if (port != PORT_COV_READ) return 0xFF;
+  // Only the units selected (active low) in the control register answer.
   const uint8_t selected = static_cast<uint8_t>(~cov.control & 0x0F);
   return static_cast<uint8_t>(cov.memory[cov.mem_address >> 1] & selected);
 }

@@ -97,13 +97,13 @@ uint8_t channels_pass(EventChannels& ch, uint8_t matched) {
 
 void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x112: ch.data_compare = value; break;
-    case 0x113: ch.size_modes = value; break;
-    case 0x115: ch.break_enable = value & 0x0F; break;
-    case 0x116: ch.external_mode = value; break;
-    case 0x117: ch.trigger_enable = value & 0x0F; break;
-    case 0x118: ch.pass_enable = value & 0x0F; break;
-    case 0x119: {
+    case PORT_EV_DATA_COMPARE: ch.data_compare = value; break;
+    case PORT_EV_SIZE_MODE: ch.size_modes = value; break;
+    case PORT_EV_BREAK: ch.break_enable = value & 0x0F; break;
+    case PORT_EV_EXTERNAL: ch.external_mode = value; break;
+    case PORT_EV_TRIGGER: ch.trigger_enable = value & 0x0F; break;
+    case PORT_EV_PASS_ENABLE: ch.pass_enable = value & 0x0F; break;
+    case PORT_EV_PASS_LOAD: {
       // Load strobe: a rising bit n loads channel n's freshly written count.
       const uint8_t rising = static_cast<uint8_t>(value & ~ch.load_strobe & 0x0F);
       for (unsigned n = 0; n < 4; ++n)
@@ -111,42 +111,48 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
       ch.load_strobe = value;
       break;
     }
-    case 0x11A:
+    case PORT_EVLATCH:
       // While bit n is set channel n's hit latch is held clear.
       ch.evlatch = value;
       ch.hits &= static_cast<uint8_t>(~value & 0x0F);
       ch.break_hits &= static_cast<uint8_t>(~value & 0x0F);
       break;
-    case 0x11B: ch.sequence = value; break;
-    case 0x124:
-    case 0x125:
-    case 0x126: pit_write_data(ch.pit[0].counter[port - 0x124], value); break;
-    case 0x127: pit_write_control(ch.pit[0], value); break;
-    case 0x12C:
-    case 0x12D:
-    case 0x12E: pit_write_data(ch.pit[1].counter[port - 0x12C], value); break;
-    case 0x12F: pit_write_control(ch.pit[1], value); break;
-    case 0x132: ch.address_index = static_cast<uint16_t>((ch.address_index & 0xFF00) | value); break;
-    case 0x133: ch.address_index = static_cast<uint16_t>((ch.address_index & 0x00FF) | (value << 8)); break;
-    case 0x134: ch.page_index = value; break;
-    case 0x135: ch.data_index = static_cast<uint16_t>((ch.data_index & 0xFF00) | value); break;
-    case 0x136: ch.data_index = static_cast<uint16_t>((ch.data_index & 0x00FF) | (value << 8)); break;
-    case 0x137: ch.qualifier_index = value; break;
-    case 0x138:
-    case 0x139:
-    case 0x13B: ch.select[port - 0x138] = value; break;
-    case 0x13A:
+    case PORT_EV_SEQUENCE: ch.sequence = value; break;
+    case PORT_EV_PIT0:
+    case PORT_EV_PIT0 + 1:
+    case PORT_EV_PIT0 + 2: pit_write_data(ch.pit[0].counter[port - PORT_EV_PIT0], value); break;
+    case PORT_EV_PIT0_CONTROL: pit_write_control(ch.pit[0], value); break;
+    case PORT_EV_PIT1:
+    case PORT_EV_PIT1 + 1:
+    case PORT_EV_PIT1 + 2: pit_write_data(ch.pit[1].counter[port - PORT_EV_PIT1], value); break;
+    case PORT_EV_PIT1_CONTROL: pit_write_control(ch.pit[1], value); break;
+    case PORT_EV_ADDRESS_L:
+      ch.address_index = static_cast<uint16_t>((ch.address_index & 0xFF00) | value);
+      break;
+    case PORT_EV_ADDRESS_H:
+      ch.address_index = static_cast<uint16_t>((ch.address_index & 0x00FF) | (value << 8));
+      break;
+    case PORT_EV_PAGE: ch.page_index = value; break;
+    case PORT_EV_DATA_L: ch.data_index = static_cast<uint16_t>((ch.data_index & 0xFF00) | value); break;
+    case PORT_EV_DATA_H:
+      ch.data_index = static_cast<uint16_t>((ch.data_index & 0x00FF) | (value << 8));
+      break;
+    case PORT_EV_QUALIFIER: ch.qualifier_index = value; break;
+    case PORT_EV_SELECT_ADDRESS:
+    case PORT_EV_SELECT_PAGE:
+    case PORT_EV_SELECT_QUALIFIER: ch.select[port - PORT_EV_SELECT_ADDRESS] = value; break;
+    case PORT_EV_SELECT_DATA:
       // The data-table select; the host also leaves the four data-any flags
       // here when it closes programming. The data compare bits of 0x112 decide
       // whether a channel looks at its data table; the flags are only kept.
       ch.select[2] = value;
       ch.data_any = value & 0x0F;
       break;
-    case 0x13C:
+    case PORT_EV_TABLE_BIT:
       if (programming(ch)) write_table_bit(ch, value);
       break;
-    case 0x13D: ch.program_port = value; break;
-    case 0x13E: ch.ignore_external = value & 0x0F; break;
+    case PORT_EV_PROGRAM: ch.program_port = value; break;
+    case PORT_EV_IGNORE_EXTERNAL: ch.ignore_external = value & 0x0F; break;
     default: return;
   }
   channels_update(ch);
@@ -154,12 +160,12 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
 
 uint8_t channels_in(EventChannels& ch, uint16_t port) {
   switch (port) {
-    case 0x124:
-    case 0x125:
-    case 0x126: return pit_read_data(ch.pit[0].counter[port - 0x124]);
-    case 0x12C:
-    case 0x12D:
-    case 0x12E: return pit_read_data(ch.pit[1].counter[port - 0x12C]);
+    case PORT_EV_PIT0:
+    case PORT_EV_PIT0 + 1:
+    case PORT_EV_PIT0 + 2: return pit_read_data(ch.pit[0].counter[port - PORT_EV_PIT0]);
+    case PORT_EV_PIT1:
+    case PORT_EV_PIT1 + 1:
+    case PORT_EV_PIT1 + 2: return pit_read_data(ch.pit[1].counter[port - PORT_EV_PIT1]);
     default: return 0xFF;  // write-only registers float high
   }
 }

@@ -24,12 +24,12 @@ void update_enables(PerformanceUnit& perf) {
   perf.end_channels = end;
 }
 
-// Port 0x1C0 + 8 x chip ... : chip 0 at 0x1C0-0x1C3, chip 1 at 0x1C8-0x1CB,
-// chip 2 at 0x1CC-0x1CF.
+// The timer a port belongs to: total at 0x1C0-0x1C3, duration at
+// 0x1C8-0x1CB, occurrences at 0x1CC-0x1CF.
 int chip_of(uint16_t port) {
-  if (port >= 0x1C0 && port <= 0x1C3) return PERF_TOTAL;
-  if (port >= 0x1C8 && port <= 0x1CB) return PERF_DURATION;
-  if (port >= 0x1CC && port <= 0x1CF) return PERF_OCCURRENCES;
+  if (port >= PORT_PERF_TOTAL && port <= PORT_PERF_TOTAL + PIT_CONTROL) return PERF_TOTAL;
+  if (port >= PORT_PERF_DURATION && port <= PORT_PERF_DURATION + PIT_CONTROL) return PERF_DURATION;
+  if (port >= PORT_PERF_OCCURRENCES && port <= PORT_PERF_OCCURRENCES + PIT_CONTROL) return PERF_OCCURRENCES;
   return -1;
 }
 
@@ -78,8 +78,8 @@ void perf_hit(AnalysisUnits& a, uint8_t fired, uint64_t now) {
 void perf_out(AnalysisUnits& a, uint16_t port, uint8_t value) {
   PerformanceUnit& perf = a.perf;
   switch (port) {
-    case 0x1B0: perf.ctl0 = value; return;
-    case 0x1B1:
+    case PORT_PERF_CTL0: perf.ctl0 = value; return;
+    case PORT_PERF_CTL1:
       if ((value & 0x02) && !(perf.ctl1 & 0x02)) {
         // Counter load strobe: every freshly written count is loaded and the
         // interval detection starts afresh.
@@ -89,17 +89,17 @@ void perf_out(AnalysisUnits& a, uint16_t port, uint8_t value) {
       }
       perf.ctl1 = value;
       return;
-    case 0x1B2: perf.ctl2 = value; return;
-    case 0x1B4:
+    case PORT_PERF_CTL2: perf.ctl2 = value; return;
+    case PORT_PERF_START_END:
       perf.start_end = value;
       update_enables(perf);
       return;
-    case 0x1B5:
-    case 0x1B6:
+    case PORT_PERF_CLEAR_A:
+    case PORT_PERF_CLEAR_B:
       // Written after the start enables change: an open interval is dropped.
       perf.in_interval = false;
       return;
-    case 0x1B7:
+    case PORT_PERF_START:
       perf.start_alt = value;
       update_enables(perf);
       return;
@@ -107,8 +107,8 @@ void perf_out(AnalysisUnits& a, uint16_t port, uint8_t value) {
   }
   const int chip = chip_of(port);
   if (chip < 0) return;
-  const unsigned reg = (port - 0x1C0) & 3;
-  if (reg == 3)
+  const unsigned reg = (port - PORT_PERF_TOTAL) & 3;
+  if (reg == PIT_CONTROL)
     pit_write_control(perf.pit[chip], value);
   else
     pit_write_data(perf.pit[chip].counter[reg], value);
@@ -117,7 +117,7 @@ void perf_out(AnalysisUnits& a, uint16_t port, uint8_t value) {
 uint8_t perf_in(PerformanceUnit& perf, uint16_t port) {
   const int chip = chip_of(port);
   if (chip < 0) return 0xFF;
-  const unsigned reg = (port - 0x1C0) & 3;
-  if (reg == 3) return 0xFF;
+  const unsigned reg = (port - PORT_PERF_TOTAL) & 3;
+  if (reg == PIT_CONTROL) return 0xFF;
   return pit_read_data(perf.pit[chip].counter[reg]);
 }

@@ -166,8 +166,8 @@ void trace_run_stopped(TraceMemory& tr) {
 
 void trace_out(TraceMemory& tr, uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x180: tr.index = static_cast<uint16_t>((tr.index & 0x1F00) | value); break;
-    case 0x181:
+    case PORT_TRADRL: tr.index = static_cast<uint16_t>((tr.index & 0x1F00) | value); break;
+    case PORT_TRADRH:
       tr.index = static_cast<uint16_t>((tr.index & 0x00FF) | ((value & 0x1F) << 8));
       if (value & 0x80) {
         // Write-pointer reset: recording restarts at the selected frame.
@@ -177,28 +177,28 @@ void trace_out(TraceMemory& tr, uint16_t port, uint8_t value) {
         if (tr.state == REC_FROZEN) tr.state = REC_IDLE;
       }
       break;
-    case 0x182: tr.length_reg = static_cast<uint16_t>((tr.length_reg & 0x1F00) | value); break;
-    case 0x183:
+    case PORT_TRLENL: tr.length_reg = static_cast<uint16_t>((tr.length_reg & 0x1F00) | value); break;
+    case PORT_TRLENH:
       tr.length_reg = static_cast<uint16_t>((tr.length_reg & 0x00FF) | ((value & 0x1F) << 8));
       break;
-    case 0x184: tr.ev_index = static_cast<uint16_t>((tr.ev_index & 0x700) | value); break;
-    case 0x185:
+    case PORT_TEADRL: tr.ev_index = static_cast<uint16_t>((tr.ev_index & 0x700) | value); break;
+    case PORT_TEADRH:
       tr.ev_index = static_cast<uint16_t>((tr.ev_index & 0x0FF) | ((value & 0x07) << 8));
       if (value & 0x80) {
         tr.ev_pointer = tr.ev_index;
         tr.ev_wrapped = false;
       }
       break;
-    case 0x186:
+    case PORT_TRQUAL:
       tr.trqual = value;
       update_channels(tr);
       break;
-    case 0x187:
+    case PORT_TRCTL:
       tr.trctl = value;
       update_channels(tr);
       break;
-    case 0x188: break;  // TRARM: recording re-arms with every run start
-    case 0x189: tr.hold = value & 1; break;
+    case PORT_TRARM: break;  // TRARM: recording re-arms with every run start
+    case PORT_TRHOLD: tr.hold = value & 1; break;
     default: break;
   }
 }
@@ -207,25 +207,25 @@ uint8_t trace_in(TraceMemory& tr, uint16_t port) {
   const TraceFrame f = unpack_frame(tr.frame[tr.index & TRACE_MASK]);
   const TraceFrame e = unpack_frame(tr.ev[tr.ev_index & EVTRACE_MASK]);
   switch (port) {
-    case 0x182: return static_cast<uint8_t>(f.address);
-    case 0x183: return static_cast<uint8_t>(f.address >> 8);
-    case 0x184: return static_cast<uint8_t>(f.address >> 16);
-    case 0x185: return static_cast<uint8_t>(f.data);
-    case 0x186: return static_cast<uint8_t>(f.data >> 8);
-    case 0x187: return f.status;
-    case 0x188: return f.flags;
-    case 0x189: return static_cast<uint8_t>(e.address);
-    case 0x18A: return static_cast<uint8_t>(e.address >> 8);
-    case 0x18B: return static_cast<uint8_t>(e.address >> 16);
-    case 0x18C: return static_cast<uint8_t>(e.data);
-    case 0x18D: return static_cast<uint8_t>(e.data >> 8);
-    case 0x18E: return e.status;
-    case 0x18F: return e.flags;
-    case 0x190: return static_cast<uint8_t>(tr.pointer);
-    case 0x191:
+    case PORT_TRFRAME + FRAME_ADDRESS_L: return static_cast<uint8_t>(f.address);
+    case PORT_TRFRAME + FRAME_ADDRESS_M: return static_cast<uint8_t>(f.address >> 8);
+    case PORT_TRFRAME + FRAME_ADDRESS_H: return static_cast<uint8_t>(f.address >> 16);
+    case PORT_TRFRAME + FRAME_DATA_L: return static_cast<uint8_t>(f.data);
+    case PORT_TRFRAME + FRAME_DATA_H: return static_cast<uint8_t>(f.data >> 8);
+    case PORT_TRFRAME + FRAME_STATUS: return f.status;
+    case PORT_TRFRAME + FRAME_FLAGS: return f.flags;
+    case PORT_TEFRAME + FRAME_ADDRESS_L: return static_cast<uint8_t>(e.address);
+    case PORT_TEFRAME + FRAME_ADDRESS_M: return static_cast<uint8_t>(e.address >> 8);
+    case PORT_TEFRAME + FRAME_ADDRESS_H: return static_cast<uint8_t>(e.address >> 16);
+    case PORT_TEFRAME + FRAME_DATA_L: return static_cast<uint8_t>(e.data);
+    case PORT_TEFRAME + FRAME_DATA_H: return static_cast<uint8_t>(e.data >> 8);
+    case PORT_TEFRAME + FRAME_STATUS: return e.status;
+    case PORT_TEFRAME + FRAME_FLAGS: return e.flags;
+    case PORT_TRWPL: return static_cast<uint8_t>(tr.pointer);
+    case PORT_TRWPH:
       return static_cast<uint8_t>(((tr.pointer >> 8) & 0x1F) | (tr.wrap1 ? 0x20 : 0) | (tr.wrap2 ? 0x40 : 0));
-    case 0x192: return static_cast<uint8_t>(tr.ev_pointer);
-    case 0x193: return static_cast<uint8_t>(((tr.ev_pointer >> 8) & 0x07) | (tr.ev_wrapped ? 0x80 : 0));
+    case PORT_TEWPL: return static_cast<uint8_t>(tr.ev_pointer);
+    case PORT_TEWPH: return static_cast<uint8_t>(((tr.ev_pointer >> 8) & 0x07) | (tr.ev_wrapped ? 0x80 : 0));
     default: return 0xFF;
   }
 }

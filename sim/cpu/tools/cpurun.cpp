@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kRamSize = 1u << 24;
+constexpr uint32_t RAM_SIZE = 1u << 24;
 
 // Plain RAM, kept as 16-bit words, each in a struct of its own type: a store
 // through a byte or plain integer pointer could alias the CPU state, and the
@@ -31,7 +31,7 @@ struct Word {
 };
 
 struct RamBus {
-  std::vector<Word> mem = std::vector<Word>(kRamSize / 2, Word{0});
+  std::vector<Word> mem = std::vector<Word>(RAM_SIZE / 2, Word{0});
 
   static uint16_t lanes(uint16_t w, unsigned acc) {
     return uint16_t(w & ((acc & m68k::ACC_UDS ? 0xFF00 : 0) | (acc & m68k::ACC_LDS ? 0x00FF : 0)));
@@ -281,8 +281,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cpurun: cannot open %s\n", path);
     return 2;
   }
-  std::vector<uint8_t> image(kRamSize);
-  size_t n = fread(image.data(), 1, kRamSize, f);
+  std::vector<uint8_t> image(RAM_SIZE);
+  size_t n = fread(image.data(), 1, RAM_SIZE, f);
   fclose(f);
   image.resize(n);
   if (observers) {

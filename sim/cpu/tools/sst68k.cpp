@@ -186,8 +186,8 @@ bool parse(const std::vector<uint8_t>& data, std::vector<Test>& tests) {
   return r.ok;
 }
 
-const char* kReg[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
-                        "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
+const char* register_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
+                                  "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
 std::string fmt_cycle(const Cycle& c) {
   char b[64];
@@ -232,7 +232,7 @@ std::string run_test(TestBus& bus, const Test& t) {
   char b[128];
   for (int i = 0; i < 19; i++)
     if (got[i] != f[i]) {
-      snprintf(b, sizeof b, " %s=%08X(want %08X)", kReg[i], got[i], f[i]);
+      snprintf(b, sizeof b, " %s=%08X(want %08X)", register_names[i], got[i], f[i]);
       why += b;
     }
   if (cpu.ir != t.final_.prefetch[0] || cpu.irc != t.final_.prefetch[1]) {
