@@ -42,7 +42,7 @@ transcripts=$src/tests/transcripts
 if [ "$recipe" != "$(session_recipe "$transcripts/run_example_sort_examples.session")" ]; then
   fail "the recipe of examples/README.md differs from run_example_sort_examples.session"
 fi
-from_root=$(printf '%s\n' "$recipe" | sed -E 's|^LOAD (.*)$|LOAD "examples/\1"|')
+from_root=$(printf '%s\n' "$recipe" | sed -E 's|^LOAD (.*)$|LOAD examples/\1|')
 if [ "$from_root" != "$(session_recipe "$transcripts/run_example_sort.session")" ]; then
   fail "the recipe of examples/README.md, named from the repository root, differs from run_example_sort.session"
 fi
