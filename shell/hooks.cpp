@@ -4,6 +4,7 @@
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "events/event_commands.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
@@ -24,6 +25,7 @@ void hook_install_command_handlers() {
   install_memory_commands();
   install_run_commands();
   install_objfile_commands();
+  install_event_commands();
   connect_asm_symbol_table();
   install_asm_commands();
 }
