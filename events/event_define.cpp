@@ -27,7 +27,13 @@ int16_t update_event(const EventHandle& event, const SymbolEntry& values, uint16
   if (given & field_bit(FIELD_ADDRESS)) {
     const std::string name = symbol_full_name(e);
     select_symbol(event.entry, event.page);
-    if (SymbolEntry* moved = reinsert_symbol(changed, name.c_str())) return program_event(*moved);
+    // The moved entry keeps its number, so the one its insertion took is
+    // given back.
+    const uint16_t counter = symbol_number_counter();
+    if (SymbolEntry* moved = reinsert_symbol(changed, name.c_str())) {
+      set_symbol_number(counter);
+      return program_event(*moved);
+    }
     // It could not be moved: it stays as it was, programmed again.
     if ((e = event_of(event)) != nullptr) program_event(*e);
     return format_error(ERR_TABLE_FULL);

@@ -17,7 +17,9 @@ int16_t enter_event_definition(const SymbolEntry& definition, const std::string&
     if (old->coverage_unit != NO_COVERAGE_UNIT && event_coverage_hooks.release_unit)
       event_coverage_hooks.release_unit(*old);
     select_symbol(old, old->page);
+    const uint16_t counter = symbol_number_counter();
     if (!reinsert_symbol(definition, name.c_str())) return format_error(ERR_TABLE_FULL);
+    set_symbol_number(counter);  // the replacement kept the old number
     return 1;
   }
   if (!insert_symbol(definition, name.c_str())) return format_error(ERR_TABLE_FULL);

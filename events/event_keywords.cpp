@@ -165,7 +165,9 @@ std::string data_high_listing_text(const SymbolEntry& e) {
 std::string data_range_text(const SymbolEntry& e) {
   if (data_is_any(e)) return "----";
   char text[16];
-  if (e.size == SIZE_BYTE)
+  // Byte bounds in two digits; bounds that do not fit a byte keep all four,
+  // so that the text reads back to the same event.
+  if (e.size == SIZE_BYTE && e.data_low <= 0xFF && e.data_high <= 0xFF)
     std::snprintf(text, sizeof text, "%02X,%02X", static_cast<unsigned>(e.data_low & 0xFF),
                   static_cast<unsigned>(e.data_high & 0xFF));
   else

@@ -100,7 +100,8 @@ std::string address_listing_text(const SymbolEntry& e);
 // "%06lX,%06lX" for a range.
 std::string address_range_text(const SymbolEntry& e);
 // Data: "----" for any; the listing shows the low bound ("  %02X" for BYTE,
-// else "%04X"); the prompt and file show both ("%02X,%02X" or "%04X,%04X").
+// else "%04X"); the prompt and file show both ("%02X,%02X" for BYTE bounds
+// that fit a byte, else "%04X,%04X").
 std::string data_listing_text(const SymbolEntry& e);
 std::string data_high_listing_text(const SymbolEntry& e);
 std::string data_range_text(const SymbolEntry& e);

@@ -120,7 +120,9 @@ TEST_F(EventCommandTest, EventChangesOnlyTheGivenFieldsAndKeepsNumberAndUses) {
   EXPECT_EQ(loop->channel_uses[0] + loop->channel_uses[1] + loop->channel_uses[2] + loop->channel_uses[3],
             CHANNEL_BREAK);
   // The address moves the entry in address order; the number stays.
+  const uint16_t next = symbol_number_counter();
   ASSERT_EQ(run("EVENT LOOP ADDRESS = 4000"), 1);
+  EXPECT_EQ(symbol_number_counter(), next) << "moving an event uses up no number";
   EXPECT_EQ(output_of("ESHOW 3000 +2"),
             std::string(" No.   Module   Symbol         FA Address St Size Data Count EX SEQ B C H P T\n") +
                 "&3    $$       B               -- 003000  -- ---- ---- ----  --  -- - - - - -\n" +

@@ -194,9 +194,12 @@ TEST(EventTexts, PromptListingAndFileForms) {
   EXPECT_EQ(data_range_text(e), "1241,125A");
   EXPECT_EQ(data_listing_text(e), "1241");
   e.size = SIZE_BYTE;
-  EXPECT_EQ(data_range_text(e), "41,5A");
+  EXPECT_EQ(data_range_text(e), "1241,125A") << "bounds that do not fit a byte keep four digits";
   EXPECT_EQ(data_listing_text(e), "  41");
   EXPECT_EQ(data_high_listing_text(e), "  5A");
+  e.data_low = 0x41;
+  e.data_high = 0x5A;
+  EXPECT_EQ(data_range_text(e), "41,5A");
   EXPECT_EQ(pass_count_text(e), "----");
   e.pass_count = 0x1F;
   EXPECT_EQ(pass_count_text(e), "001F");

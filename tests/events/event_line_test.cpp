@@ -66,6 +66,12 @@ TEST(EventLine, ReadsBackWhatItWrites) {
          e.data_low = 1;
          e.data_high = 0xFE;
        }},
+      {"byte size, bounds beyond a byte",
+       [](SymbolEntry& e) {
+         e.size = SIZE_BYTE;
+         e.data_low = 0x12FF;
+         e.data_high = 0x1300;
+       }},
       {"word data",
        [](SymbolEntry& e) {
          e.size = SIZE_WORD;
