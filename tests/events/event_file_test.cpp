@@ -3,6 +3,7 @@
 // truncated lines and many events.
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,12 +34,8 @@ class EventFileTest : public EventTest {
     return out;
   }
   int files_in_dir() {
-    const std::string command = "ls -A '" + dir + "' | wc -l > '" + dir + "/../kevevt_count'";
-    if (std::system(command.c_str()) != 0) return -1;
-    std::ifstream in(dir + "/../kevevt_count");
-    int n = -1;
-    in >> n;
-    std::remove((dir + "/../kevevt_count").c_str());
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++n;
     return n;
   }
 };
