@@ -119,6 +119,10 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
     } else if (text[0] == '$') {
       handled = true;
       read_module_line(symbols, text);
+    } else if (text[0] == '&' && load_hooks.event_line) {
+      // An event definition line, as in an event file.
+      handled = true;
+      if (!load_hooks.event_line(text)) report_pending();
     } else if (starts_record(format, text)) {
       handled = true;
       parse_record(format, text, record, segments);

@@ -5,6 +5,7 @@
 #include "commands/control/run_commands.h"
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "events/event_commands.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
@@ -26,6 +27,7 @@ void hook_install_command_handlers() {
   install_run_commands();
   install_stub_commands();
   install_objfile_commands();
+  install_event_commands();
   connect_asm_symbol_table();
   install_asm_commands();
 }

@@ -390,6 +390,10 @@ SymbolEntry* next_symbol() {
 
 SymbolEntry* current_symbol() { return touch_entry(g_symbols.current, g_symbols.current_page); }
 
+SymbolEntry* select_symbol(SymbolEntry* entry, uint16_t page) {
+  return set_current(touch_entry(entry, page));
+}
+
 // --- Numbers and counts -----------------------------------------------------
 
 void set_symbol_number(uint16_t number) { g_symbols.number_counter = number; }

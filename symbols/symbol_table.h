@@ -61,6 +61,10 @@ SymbolEntry* find_symbol_number(uint16_t number);
 SymbolEntry* first_symbol();  // first entry in address order
 SymbolEntry* next_symbol();   // entry after the current one
 SymbolEntry* current_symbol();
+// Makes an entry found earlier (kept with its storage page) the current
+// entry again, as the lookup that found it did; nullptr when its page
+// cannot be selected.
+SymbolEntry* select_symbol(SymbolEntry* entry, uint16_t page);
 
 // --- Numbers and counts -----------------------------------------------------
 

@@ -132,18 +132,12 @@ int16_t go_command(int16_t count, char** words) {
   }
   ++next;
 
-  if (next < count) {
-    if (!temp_breaks_supported()) {
-      host_message("Break addresses after the start address", "are not available yet.");
-      return 0;
-    }
-    for (int16_t i = next; i < count; ++i) {
-      uint32_t address = 0;
-      uint8_t space = 0;
-      if (!parse_address(words[i], address, space) || !add_temp_break(address, space)) {
-        clear_temp_breaks();
-        return report_error(0);
-      }
+  for (int16_t i = next; i < count; ++i) {
+    uint32_t address = 0;
+    uint8_t space = 0;
+    if (!parse_address(words[i], address, space) || !add_temp_break(address, space)) {
+      clear_temp_breaks();
+      return report_error(0);
     }
   }
 

@@ -60,8 +60,9 @@ TEST_F(RunTest, GoRefusals) {
   EXPECT_EQ(run(go_command, "GO /XYZ"), "EMU : Qualifier \"XYZ\" is incorrect - Check syntax.\n");
   EXPECT_EQ(run(go_command, "GO 1001"), "EMU : User program 'PC' error.\n");
   EXPECT_FALSE(is_running());
-  EXPECT_EQ(run(go_command, "GO 1000 1004"),
-            "KEV : Break addresses after the start address are not available yet.\n");
+  // With no event subsystem to make the temporary break events, a break
+  // address cannot be had and nothing starts.
+  EXPECT_EQ(run(go_command, "GO 1000 1004"), "EMU : Syntax error - Re-enter command.\n");
   EXPECT_FALSE(is_running());
   EXPECT_EQ(run(go_command, "GO 1000"), "");
   EXPECT_EQ(run(go_command, "GO"), "EMU : Emulation in progress - Type \"STOP\" first.\n");

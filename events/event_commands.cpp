@@ -1,0 +1,39 @@
+// Installs the event subsystem.
+#include "events/event_commands.h"
+
+#include "events/event_channels.h"
+#include "events/event_file.h"
+#include "events/event_program.h"
+#include "events/temp_breaks.h"
+#include "objfiles/load_hooks.h"
+#include "shell/dispatch.h"
+#include "shell/errors.h"
+#include "shell/keywords.h"
+#include "symbols/symbol_load.h"
+#include "target/run_engine.h"
+#include "target/startup.h"
+
+namespace {
+
+void report_pending_error() { report_error(0); }
+
+}  // namespace
+
+void install_event_commands() {
+  install_target_handler(ICE_EVENT, event_command);
+  install_target_handler(ICE_EDELETE, edelete_command);
+  install_target_handler(ICE_ESHOW, eshow_command);
+  install_target_handler(ICE_ESAVE, esave_command);
+  install_target_handler(ICE_BREAK, break_command);
+  install_target_handler(ICE_TRIGGER, trigger_command);
+  install_target_handler(ICE_SCOPE, scope_command);
+  run_engine_hooks.create_temp_break = create_temp_break;
+  run_engine_hooks.delete_temp_break = delete_temp_break;
+  load_hooks.event_line = enter_event_line;
+  symbol_load_hooks.reset_event_units = reset_event_units_for_load;
+  symbol_load_hooks.program_event = reprogram_event;
+  symbol_load_hooks.report_failure = report_pending_error;
+  unit_init_hooks.event_channels = reset_all_channels;
+}
+
+void reset_event_commands() { g_channels = ChannelState{}; }
