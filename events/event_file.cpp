@@ -5,7 +5,7 @@
 
 #include "events/event_line.h"
 #include "events/event_program.h"
-#include "platform/replace_file.h"
+#include "platform/files.h"
 #include "shell/errors.h"
 #include "symbols/symbol_names.h"
 #include "symbols/symbol_table.h"
@@ -38,7 +38,7 @@ int16_t enter_event_line(const char* line) {
 
 int16_t write_event_file(const std::string& name, const EventList& events) {
   FileReplacement out;
-  if (!replacement_open(name.c_str(), out)) return format_error(ERR_FILE_OPEN);
+  if (!open_replacement(host_path(name.c_str()).c_str(), "w", out)) return format_error(ERR_FILE_OPEN);
   int written = 0;
   for (const EventHandle& h : events) {
     const SymbolEntry* e = event_of(h);
@@ -47,14 +47,12 @@ int16_t write_event_file(const std::string& name, const EventList& events) {
     if (written % EVENT_FILE_PAGE_LINES == 0) ok = std::fputs(event_file_header(), out.file) >= 0;
     if (ok) ok = std::fputs(format_event_line(*e, symbol_full_name(e)).c_str(), out.file) >= 0;
     if (!ok) {
-      replacement_abandon(out);
+      discard_replacement(out);
       return format_error(ERR_FILE_WRITE);
     }
     ++written;
   }
-  switch (replacement_commit(out)) {
-    case REPLACEMENT_DONE: return 1;
-    case REPLACEMENT_CLOSE_FAILED: return format_error(ERR_FILE_CLOSE);
-    default: return format_error(ERR_FILE_WRITE);  // a write or the final rename failed
-  }
+  // A failed flush, close or rename leaves the old file as it was.
+  if (!commit_replacement(out)) return format_error(ERR_FILE_CLOSE);
+  return 1;
 }

@@ -48,6 +48,9 @@ TEST_F(EventFileTest, EsaveWritesTheFileColumnsWithAHeaderBeforeEvery22Events) {
                 "&1    $$.LOOP                  -- 001000,0010FF  IA ---- ----    1  --  -- - - - - -\n");
   EXPECT_EQ(run("ESAVE SET1.DAT"), 1);
   EXPECT_EQ(read_file("SET1.DAT"), read_file("SET1.evt")) << "a name with an extension is kept";
+  ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+  EXPECT_EQ(run("ESAVE sub/SET1 LOOP"), 1) << "a path with \"/\" is one file name";
+  EXPECT_EQ(read_file("sub/SET1.evt"), read_file("SET1.evt"));
   for (int i = 1; i < 23; ++i) ASSERT_EQ(run("EVENT ADDRESS = " + std::to_string(2000 + 2 * i)), 1);
   EXPECT_EQ(run("ESAVE SET23"), 1);
   const std::string text = read_file("SET23.evt");
@@ -86,10 +89,10 @@ TEST_F(EventFileTest, EsaveRefusalsAndFailuresKeepTheOldFile) {
     EXPECT_EQ(read_file("OLD.evt"), old);
     EXPECT_EQ(files_in_dir(), 1) << "no file and no temporary file was left behind";
   }
-  // A file that cannot take the name (a directory is in the way): the
-  // temporary file goes and the directory stays.
+  // A name that a directory holds cannot be written: nothing is created
+  // and the directory stays.
   ASSERT_EQ(mkdir(path("BUSY.evt").c_str(), 0755), 0);
-  EXPECT_EQ(output_of("ESAVE BUSY"), "EMU : Unable to write to file - Check file number,mode,etc.\n");
+  EXPECT_EQ(output_of("ESAVE BUSY"), "EMU : Unable to open file - Check file name,mode,etc.\n");
   struct stat st {};
   ASSERT_EQ(stat(path("BUSY.evt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
