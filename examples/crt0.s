@@ -20,7 +20,7 @@ _vectors:
         .long   trace_handler           | 9
         .long   line_a_handler          | 10
         .long   line_f_handler          | 11
-        .rept   12                      | 12-23 reserved, uninitialised, spurious
+        .rept   13                      | 12-24 reserved, uninitialised, spurious
         .long   unexpected_exception
         .endr
         .long   autovector_1            | 25-31 autovectored interrupts
