@@ -4,6 +4,8 @@
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "language/language_commands.h"
+#include "language/variables.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
@@ -26,6 +28,7 @@ void hook_install_command_handlers() {
   install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();
+  install_language_commands();
 }
 
 void hook_load_startup_macros(const std::string&) {}
@@ -53,9 +56,9 @@ bool hook_find_macro(const std::string&, std::string& body) {
 
 void hook_level_entered(int16_t) {}
 
-std::string hook_string_variable(int16_t, int) { return {}; }
+std::string hook_string_variable(int16_t bank, int n) { return string_variable(bank, n); }
 
-int32_t hook_number_variable(int16_t, int) { return 0; }
+int32_t hook_number_variable(int16_t bank, int n) { return number_variable(bank, n); }
 
 std::string hook_event_name() { return event_name(); }
 

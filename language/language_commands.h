@@ -1,0 +1,18 @@
+// The command language: variables and expressions (LET), batch files and
+// their control flow (BAtch, IF, ELSE, ENDI, WHILE, ENDW, REPEAT, ENDR,
+// LOOPOUT, labels, GOTO, EXIT), macros (MACro, MShow, MDelete, MSAve,
+// MLoad) and WAIT.
+//
+// The host command handlers take the argument text (the rest of the line
+// behind the command word) or read the host word list; each returns 1 on
+// success and 0 after it has shown its failure.
+#pragma once
+#include <cstdint>
+
+int16_t let_host_command(const char* text);
+
+// Puts the handlers into the host command table and connects the
+// expression evaluator to the value parser, the run engine and the symbols.
+void install_language_commands();
+// Back to the start-up state: variables, level tables, macros (tests).
+void reset_language_state();
