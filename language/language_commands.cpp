@@ -1,6 +1,7 @@
 #include "language/language_commands.h"
 
 #include "language/expression.h"
+#include "language/level_tables.h"
 #include "language/variables.h"
 #include "shell/dispatch.h"
 #include "shell/keywords.h"
@@ -26,6 +27,21 @@ void install_language_commands() {
   expression_hooks.event_name = last_event_name;
   expression_hooks.symbol_at = symbol_at;
   install_host_handler(HOST_LET, let_host_command);
+  install_host_handler(HOST_BATCH, batch_host_command);
+  install_host_handler(HOST_IF, if_host_command);
+  install_host_handler(HOST_ELSE, else_host_command);
+  install_host_handler(HOST_ENDI, endi_host_command);
+  install_host_handler(HOST_WHILE, while_host_command);
+  install_host_handler(HOST_ENDW, endw_host_command);
+  install_host_handler(HOST_REPEAT, repeat_host_command);
+  install_host_handler(HOST_ENDR, endr_host_command);
+  install_host_handler(HOST_LOOPOUT, loopout_host_command);
+  install_host_handler(HOST_LABEL, label_host_command);
+  install_host_handler(HOST_GOTO, goto_host_command);
+  install_host_handler(HOST_EXIT, exit_host_command);
 }
 
-void reset_language_state() { reset_variables(); }
+void reset_language_state() {
+  reset_variables();
+  reset_all_level_tables();
+}

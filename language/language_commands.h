@@ -9,7 +9,23 @@
 #pragma once
 #include <cstdint>
 
+// Variables (let_command.cpp).
 int16_t let_host_command(const char* text);
+
+// Batch files and their control flow (batch_command.cpp, control_blocks.cpp,
+// labels.cpp).
+int16_t batch_host_command(const char* text);
+int16_t if_host_command(const char* text);
+int16_t else_host_command(const char* text);
+int16_t endi_host_command(const char* text);
+int16_t while_host_command(const char* text);
+int16_t endw_host_command(const char* text);
+int16_t repeat_host_command(const char* text);
+int16_t endr_host_command(const char* text);
+int16_t loopout_host_command(const char* text);
+int16_t label_host_command(const char* text);
+int16_t goto_host_command(const char* text);
+int16_t exit_host_command(const char* text);
 
 // Puts the handlers into the host command table and connects the
 // expression evaluator to the value parser, the run engine and the symbols.

@@ -5,6 +5,7 @@
 #include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "language/language_commands.h"
+#include "language/level_tables.h"
 #include "language/variables.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
@@ -54,7 +55,7 @@ bool hook_find_macro(const std::string&, std::string& body) {
   return false;
 }
 
-void hook_level_entered(int16_t) {}
+void hook_level_entered(int16_t level) { reset_level_tables(level); }
 
 std::string hook_string_variable(int16_t bank, int n) { return string_variable(bank, n); }
 

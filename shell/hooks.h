@@ -39,8 +39,8 @@ void hook_idle(uint32_t elapsed_us);
 
 // The body of the macro `name` (upper case); false when there is no such macro.
 bool hook_find_macro(const std::string& name, std::string& body);
-// A new batch or macro level was entered: its block stack, label table and
-// local variables start empty.
+// A new batch or macro level was entered: its block stack and label table
+// start empty (its variable bank keeps what earlier levels left there).
 void hook_level_entered(int16_t level);
 
 // String variable n (0..15) of a bank (a level, or 11 for the global bank).
