@@ -2,6 +2,7 @@
 
 #include "language/expression.h"
 #include "language/level_tables.h"
+#include "language/macros.h"
 #include "language/variables.h"
 #include "shell/dispatch.h"
 #include "shell/keywords.h"
@@ -39,9 +40,15 @@ void install_language_commands() {
   install_host_handler(HOST_LABEL, label_host_command);
   install_host_handler(HOST_GOTO, goto_host_command);
   install_host_handler(HOST_EXIT, exit_host_command);
+  install_host_handler(HOST_MACRO, macro_host_command);
+  install_host_handler(HOST_MSHOW, mshow_host_command);
+  install_host_handler(HOST_MDELETE, mdelete_host_command);
+  install_host_handler(HOST_MSAVE, msave_host_command);
+  install_host_handler(HOST_MLOAD, mload_host_command);
 }
 
 void reset_language_state() {
   reset_variables();
   reset_all_level_tables();
+  reset_macros();
 }

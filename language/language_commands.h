@@ -8,6 +8,7 @@
 // success and 0 after it has shown its failure.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Variables (let_command.cpp).
 int16_t let_host_command(const char* text);
@@ -26,6 +27,16 @@ int16_t loopout_host_command(const char* text);
 int16_t label_host_command(const char* text);
 int16_t goto_host_command(const char* text);
 int16_t exit_host_command(const char* text);
+
+// Macros (macro_commands.cpp, macro_file_commands.cpp).
+int16_t macro_host_command(const char* text);
+int16_t mshow_host_command(const char* text);
+int16_t mdelete_host_command(const char* text);
+int16_t msave_host_command(const char* text);
+int16_t mload_host_command(const char* text);
+// Start-up: loads the macro file named after the program, searched in the
+// current directory and along the PATH; nothing when there is none.
+void load_startup_macros(const std::string& file_name);
 
 // Puts the handlers into the host command table and connects the
 // expression evaluator to the value parser, the run engine and the symbols.

@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 
 std::string host_path(const char* name) {
@@ -96,4 +99,51 @@ FILE* search_host_file(const char* name, const char* mode, const std::string& pa
     pos = end + 1;
   }
   return nullptr;
+}
+
+bool begin_replacement(const char* name, ReplacementFile& out) {
+  out = ReplacementFile{};
+  if (!name || !*name) return false;
+  out.path = host_path(name);
+  size_t slash = out.path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : out.path.substr(0, slash + 1);
+  std::string pattern = dir + ".kevtmpXXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return false;
+  struct stat st;
+  mode_t mode = 0;
+  if (stat(out.path.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  out.file = fdopen(fd, "w");
+  if (!out.file) {
+    close(fd);
+    unlink(pattern.c_str());
+    return false;
+  }
+  out.temp_path = pattern;
+  return true;
+}
+
+bool finish_replacement(ReplacementFile& r) {
+  if (!r.file) return false;
+  bool ok = std::fflush(r.file) == 0 && std::ferror(r.file) == 0 && fsync(fileno(r.file)) == 0;
+  ok = std::fclose(r.file) == 0 && ok;
+  r.file = nullptr;
+  ok = ok && std::rename(r.temp_path.c_str(), r.path.c_str()) == 0;
+  if (!ok) unlink(r.temp_path.c_str());
+  r.temp_path.clear();
+  return ok;
+}
+
+void abandon_replacement(ReplacementFile& r) {
+  if (r.file) std::fclose(r.file);
+  r.file = nullptr;
+  if (!r.temp_path.empty()) unlink(r.temp_path.c_str());
+  r.temp_path.clear();
 }

@@ -6,6 +6,7 @@
 #include "commands/memory/memory_commands.h"
 #include "language/language_commands.h"
 #include "language/level_tables.h"
+#include "language/macros.h"
 #include "language/variables.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
@@ -32,7 +33,7 @@ void hook_install_command_handlers() {
   install_language_commands();
 }
 
-void hook_load_startup_macros(const std::string&) {}
+void hook_load_startup_macros(const std::string& file_name) { load_startup_macros(file_name); }
 
 void hook_init_expanded_memory() {}
 
@@ -50,9 +51,10 @@ bool hook_supervisor_mode() { return supervisor_mode(); }
 
 void hook_idle(uint32_t elapsed_us) { port_idle(elapsed_us); }
 
-bool hook_find_macro(const std::string&, std::string& body) {
-  body.clear();
-  return false;
+bool hook_find_macro(const std::string& name, std::string& body) {
+  const MacroRecord* m = find_macro(name);
+  body = m ? m->body : std::string();
+  return m != nullptr;
 }
 
 void hook_level_entered(int16_t level) { reset_level_tables(level); }
