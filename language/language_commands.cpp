@@ -1,5 +1,6 @@
 #include "language/language_commands.h"
 
+#include "language/exit_status.h"
 #include "language/expression.h"
 #include "language/level_tables.h"
 #include "language/macros.h"
@@ -45,10 +46,12 @@ void install_language_commands() {
   install_host_handler(HOST_MDELETE, mdelete_host_command);
   install_host_handler(HOST_MSAVE, msave_host_command);
   install_host_handler(HOST_MLOAD, mload_host_command);
+  install_host_handler(HOST_WAIT, wait_host_command);
 }
 
 void reset_language_state() {
   reset_variables();
   reset_all_level_tables();
   reset_macros();
+  reset_run_outcome();
 }

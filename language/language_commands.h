@@ -34,6 +34,9 @@ int16_t mshow_host_command(const char* text);
 int16_t mdelete_host_command(const char* text);
 int16_t msave_host_command(const char* text);
 int16_t mload_host_command(const char* text);
+// WAIT (wait_command.cpp).
+int16_t wait_host_command(const char* text);
+
 // Start-up: loads the macro file named after the program, searched in the
 // current directory and along the PATH; nothing when there is none.
 void load_startup_macros(const std::string& file_name);

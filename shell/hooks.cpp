@@ -4,6 +4,7 @@
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "language/exit_status.h"
 #include "language/language_commands.h"
 #include "language/level_tables.h"
 #include "language/macros.h"
@@ -34,6 +35,8 @@ void hook_install_command_handlers() {
 }
 
 void hook_load_startup_macros(const std::string& file_name) { load_startup_macros(file_name); }
+
+int hook_exit_status(bool unattended) { return exit_status_of_run(unattended); }
 
 void hook_init_expanded_memory() {}
 

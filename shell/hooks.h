@@ -18,6 +18,9 @@ void hook_install_command_handlers();
 // Start-up, after the banner: load the start-up macro file, whose name is
 // "<program name>.MAC" (found with search_file, file_search.h).
 void hook_load_startup_macros(const std::string& file_name);
+// The end: the exit status of the program. `unattended` is true for a batch
+// file named on the command line with standard input not a terminal.
+int hook_exit_status(bool unattended);
 // Start-up: expanded memory for the symbol table; and its release at the end.
 void hook_init_expanded_memory();
 void hook_release_expanded_memory();

@@ -3,9 +3,11 @@
 #include <array>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "shell/console.h"
+#include "shell/hooks.h"
 #include "shell/host_commands.h"
 #include "shell/levels.h"
 #include "shell/line_editor.h"
@@ -160,6 +162,19 @@ bool wait_for_key(int timeout_ms) {
   if (!type_ahead_empty() || keys.left > 0) return true;
   return keyboard_wait(timeout_ms);
 }
+
+void pause_for_board(int timeout_ms) {
+  bool keys_waiting = !type_ahead_empty() || keys.left > 0 || keyboard_key_waiting();
+  if (!keys_waiting && !keyboard_input_ended()) {
+    keyboard_wait(timeout_ms);  // gives the board its idle time itself
+    return;
+  }
+  uint64_t start = clock_microseconds();
+  clock_sleep_ms(timeout_ms);
+  hook_idle(static_cast<uint32_t>(clock_microseconds() - start));
+}
+
+bool scripted_input_over() { return keyboard_input_ended() && sources.current == 0; }
 
 void ask_abort_question() {
   keys.in_question = true;

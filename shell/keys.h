@@ -55,6 +55,18 @@ int16_t put_char_key_check();
 // engine polls with this while the user program runs.
 bool wait_for_key(int timeout_ms);
 
+// One pause of a command that waits for the user program to stop (WAIT,
+// GO /WAIT): returns when a key arrives or after timeout_ms, the simulated
+// board's time running on meanwhile. When keys are already waiting (typed
+// ahead, or the next lines of a script) or the input has ended, no key can
+// end the pause early, so it sleeps the whole time instead of spinning.
+void pause_for_board(int timeout_ms);
+// True when the keys come from a script that has run out while the
+// keyboard is the current level: a wait for the user program then gives
+// up, as every reader of keys does. A wait in a batch file or macro goes
+// on: the file is the script there.
+bool scripted_input_over();
+
 // Ctrl-C: "Do you wish to abort KEV (Y/N) ? ".
 void ask_abort_question();
 

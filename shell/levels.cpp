@@ -142,6 +142,7 @@ void end_macro_level() {
 }
 
 void abort_all_levels() {
+  if (sources.current > 0) note_failure_shown();  // a script that was stopped did not pass
   while (sources.current > 0) {
     const int16_t kind = current_level_kind();
     const bool was_on = shell.echo_mode == ECHO_ON;

@@ -108,5 +108,5 @@ int kev_main(int argc, char** argv, char** envp) {
   hook_release_expanded_memory();
   reset_levels();  // closes any batch file still open
   terminal_restore();
-  return 0;
+  return hook_exit_status(!kev_options.batch_file.empty() && !terminal_is_interactive());
 }

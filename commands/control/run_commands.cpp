@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/keyboard.h"
 #include "shell/address.h"
 #include "shell/console.h"
 #include "shell/dispatch.h"
@@ -79,15 +78,13 @@ bool set_start_address(const char* word) {
 }
 
 // GO /WAIT: until the program stops, or the user presses ESC, or a script
-// runs out of input (which counts as ESC for every reader).
+// typed at the keyboard runs out of input (which counts as ESC for every
+// reader); in a batch file or macro the wait goes on after the input ends.
 void wait_for_stop() {
   while (is_running()) {
     if (!put_text("")) break;
-    if (keyboard_input_ended()) break;
-    // With keys waiting (always so for a script) the wait returns at once
-    // without idling; the board then gets one idle poll of its own, a fixed
-    // slice of simulated time in fast pace, so a scripted wait makes progress.
-    if (wait_for_key(WAIT_POLL_MS)) hook_idle(0);
+    if (scripted_input_over()) break;
+    pause_for_board(WAIT_POLL_MS);
   }
 }
 

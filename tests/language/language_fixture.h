@@ -6,6 +6,7 @@
 #include <string>
 
 #include "language/language_commands.h"
+#include "shell/errors.h"
 #include "shell/levels.h"
 #include "shell/main_loop.h"
 #include "tests/shell/shell_fixture.h"
@@ -14,6 +15,8 @@ class LanguageTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    clear_error_shown();  // the error state outlives a test
+    reset_failures_shown();
     reset_language_state();
     install_language_commands();
   }
