@@ -16,8 +16,14 @@ struct ErrorState {
   char buffer[ERROR_BUFFER_SIZE] = "";
   bool pending = false;
   bool shown = false;
+  uint32_t failures = 0;  // error messages shown since start-up
 };
 ErrorState err;
+
+const char* const control_error_texts[] = {
+    nullptr,         nullptr,           "Nest",          "Unknown item",
+    "Nest overflow", "Label not found", "Label maximum", "Batch file read error",
+};
 
 struct CodeText {
   int16_t code;
@@ -173,6 +179,7 @@ int16_t print_pending() {
   show_messagef("EMU : %s", err.pending ? err.buffer : "");
   err.pending = false;
   err.shown = true;
+  ++err.failures;
   return 0;
 }
 
@@ -217,14 +224,29 @@ int16_t host_error(int16_t tag, int16_t kind) {
   const char* second = (kind >= 1 && kind < count) ? host_error_texts[kind] : "";
   flush_output(1);
   show_messagef("%s : %s error.\n", first, second);
+  ++err.failures;
+  return shell.abort_flag ? 0 : 1;
+}
+
+int16_t control_error(int16_t code) {
+  const int16_t count = static_cast<int16_t>(sizeof control_error_texts / sizeof control_error_texts[0]);
+  const char* text = (code >= CTRL_NEST && code < count) ? control_error_texts[code] : "Unknown item";
+  flush_output(1);
+  show_messagef("CTRL : %s error.\n", text);
+  ++err.failures;
   return shell.abort_flag ? 0 : 1;
 }
 
 int16_t host_message(const char* text1, const char* text2) {
   flush_output(1);
   show_messagef("KEV : %s %s\n", safe(text1), safe(text2));
+  ++err.failures;
   return shell.abort_flag ? 0 : 1;
 }
+
+uint32_t failures_shown() { return err.failures; }
+void note_failure_shown() { ++err.failures; }
+void reset_failures_shown() { err.failures = 0; }
 
 const char* error_text() { return err.buffer; }
 bool error_pending() { return err.pending; }

@@ -80,6 +80,19 @@ enum HostErrorKind : int16_t {
   HERR_SIZE_OVER = 11,
 };
 
+// Control-flow errors of batch files and macros, shown as "CTRL : %s error.\n".
+// The expression evaluator of the command language returns 3 and 4 as well
+// (a malformed expression, an over-long string); the command that evaluated
+// the expression prints them.
+enum ControlError : int16_t {
+  CTRL_NEST = 2,
+  CTRL_UNKNOWN_ITEM = 3,
+  CTRL_NEST_OVERFLOW = 4,
+  CTRL_LABEL_NOT_FOUND = 5,
+  CTRL_LABEL_MAXIMUM = 6,
+  CTRL_BATCH_READ = 7,  // "Batch file read error error."
+};
+
 // Formats the message of a target error code into the error buffer and marks
 // it pending. Always returns 0 so callers can write `return format_error(...)`.
 // The overload to use follows the code's arguments:
@@ -106,6 +119,17 @@ int16_t report_error_address(int16_t code, uint32_t address, uint16_t space);
 int16_t host_error(int16_t tag, int16_t kind);
 // "KEV : <text1> <text2>\n"; returns 0 when the user aborted while it was shown.
 int16_t host_message(const char* text1, const char* text2);
+
+// "CTRL : <text> error.\n" of a ControlError code; returns 0 when the user
+// aborted while it was shown.
+int16_t control_error(int16_t code);
+
+// How many error messages (EMU, KEV and CTRL lines, and the aborted-level
+// messages) were shown since start-up. An unattended script fails when it is
+// not 0. note_failure_shown counts one from elsewhere.
+uint32_t failures_shown();
+void note_failure_shown();
+void reset_failures_shown();  // tests
 
 // The text of the pending error, and whether one is pending / was shown during
 // the current target command (the latter is #ICEERR in expressions).

@@ -6,6 +6,11 @@
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "events/event_commands.h"
+#include "language/exit_status.h"
+#include "language/language_commands.h"
+#include "language/level_tables.h"
+#include "language/macros.h"
+#include "language/variables.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
@@ -30,9 +35,12 @@ void hook_install_command_handlers() {
   install_event_commands();
   connect_asm_symbol_table();
   install_asm_commands();
+  install_language_commands();
 }
 
-void hook_load_startup_macros(const std::string&) {}
+void hook_load_startup_macros(const std::string& file_name) { load_startup_macros(file_name); }
+
+int hook_exit_status(bool unattended) { return exit_status_of_run(unattended); }
 
 void hook_init_expanded_memory() {}
 
@@ -50,16 +58,17 @@ bool hook_supervisor_mode() { return supervisor_mode(); }
 
 void hook_idle(uint32_t elapsed_us) { port_idle(elapsed_us); }
 
-bool hook_find_macro(const std::string&, std::string& body) {
-  body.clear();
-  return false;
+bool hook_find_macro(const std::string& name, std::string& body) {
+  const MacroRecord* m = find_macro(name);
+  body = m ? m->body : std::string();
+  return m != nullptr;
 }
 
-void hook_level_entered(int16_t) {}
+void hook_level_entered(int16_t level) { reset_level_tables(level); }
 
-std::string hook_string_variable(int16_t, int) { return {}; }
+std::string hook_string_variable(int16_t bank, int n) { return string_variable(bank, n); }
 
-int32_t hook_number_variable(int16_t, int) { return 0; }
+int32_t hook_number_variable(int16_t bank, int n) { return number_variable(bank, n); }
 
 std::string hook_event_name() { return event_name(); }
 

@@ -18,6 +18,9 @@ void hook_install_command_handlers();
 // Start-up, after the banner: load the start-up macro file, whose name is
 // "<program name>.MAC" (found with search_file, file_search.h).
 void hook_load_startup_macros(const std::string& file_name);
+// The end: the exit status of the program. `unattended` is true for a batch
+// file named on the command line with standard input not a terminal.
+int hook_exit_status(bool unattended);
 // Start-up: expanded memory for the symbol table; and its release at the end.
 void hook_init_expanded_memory();
 void hook_release_expanded_memory();
@@ -39,8 +42,8 @@ void hook_idle(uint32_t elapsed_us);
 
 // The body of the macro `name` (upper case); false when there is no such macro.
 bool hook_find_macro(const std::string& name, std::string& body);
-// A new batch or macro level was entered: its block stack, label table and
-// local variables start empty.
+// A new batch or macro level was entered: its block stack and label table
+// start empty (its variable bank keeps what earlier levels left there).
 void hook_level_entered(int16_t level);
 
 // String variable n (0..15) of a bank (a level, or 11 for the global bank).

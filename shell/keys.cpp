@@ -3,9 +3,11 @@
 #include <array>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "shell/console.h"
+#include "shell/hooks.h"
 #include "shell/host_commands.h"
 #include "shell/levels.h"
 #include "shell/line_editor.h"
@@ -222,7 +224,9 @@ int16_t wait_pass(int sleep_ms) {
     const bool was_aborted = shell.abort_flag;
     if (take_scripted_escape() || aborted_since(was_aborted)) return 0;
   }
-  if (input_run_out()) return 0;
+  // At a batch or macro level the file is the script: a keyboard input
+  // that has run out does not end a wait there.
+  if (input_run_out() && sources.current == 0) return 0;
   if (sleep_ms > 0) idle_for(sleep_ms);
   return 1;
 }

@@ -60,7 +60,8 @@ bool wait_for_key(int timeout_ms);
 // One pass of a wait on the user program or the board (GO /WAIT, STEP, a
 // stalled mailbox transfer). Returns 0 when the wait is to end: the output
 // key check stopped (ESC, Ctrl-T, a Ctrl-C answered N), the input has run
-// out, or, with scripted input, the next key is ESC (it is taken; any other
+// out while the keyboard is the current level (a batch file or macro goes
+// on), or, with scripted input, the next key is ESC (it is taken; any other
 // key stays for the line readers). Otherwise sleeps up to sleep_ms in
 // select() (0: not at all), letting the simulated board's time run on even
 // while keys wait, and returns 1.

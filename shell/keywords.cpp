@@ -95,7 +95,7 @@ const HostKeywordEntry host_command_table[] = {
     {"ENDI", HOST_ENDI, 0},
     {"ENDW", HOST_ENDW, 0},
     {"ENDR", HOST_ENDR, 0},
-    {"EXIT", HOST_EXIT, 0},
+    {"EXIT", HOST_EXIT, -1},
     {":", HOST_LABEL, 0},
     {"GOTO", HOST_GOTO, 1},
     {"ELSE", HOST_ELSE, 0},

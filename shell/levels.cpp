@@ -3,6 +3,7 @@
 #include "shell/console.h"
 #include "shell/errors.h"
 #include "shell/hooks.h"
+#include "shell/keys.h"
 #include "shell/main_loop.h"
 #include "shell/state.h"
 #include "shell/tokenizer.h"
@@ -46,6 +47,15 @@ void close_current_batch_file() {
 void show_level_prompt() {
   std::string prompt = shell.prompt_name + (hook_is_running() ? "+>" : ">");
   show_prompt(prompt.c_str());
+}
+
+// ESC (or a Ctrl-C that was not confirmed) while batch files or macros run
+// ends them all, as Ctrl-T does.
+bool handle_abort() {
+  if (!shell.abort_flag) return false;
+  shell.abort_flag = false;
+  abort_command_sources();
+  return true;
 }
 
 // The stop report of the board, if the user program stopped since the last
@@ -132,6 +142,7 @@ void end_macro_level() {
 }
 
 void abort_all_levels() {
+  if (sources.current > 0) note_failure_shown();  // a script that was stopped did not pass
   while (sources.current > 0) {
     const int16_t kind = current_level_kind();
     const bool was_on = shell.echo_mode == ECHO_ON;
@@ -160,7 +171,7 @@ void strip_line_controls(std::string& line) {
 }
 
 void run_batch_step() {
-  if (handle_break()) return;
+  if (handle_abort() || handle_break()) return;
   std::string line;
   if (!read_batch_line(line)) {
     end_batch_level();
@@ -214,7 +225,7 @@ bool substitute_macro_parameters(std::string& line, const MacroRun& macro) {
 }
 
 void run_macro_step() {
-  if (handle_break()) return;
+  if (handle_abort() || handle_break()) return;
   MacroRun& m = sources.macro[static_cast<size_t>(sources.macro_depth)];
   if (m.read_position >= m.body.size()) {
     end_macro_level();

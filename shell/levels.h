@@ -4,7 +4,7 @@
 //
 // The BAtch command and the macro call push levels; the main loop reads one
 // line per turn from the innermost level (batch step, macro step); end of
-// file, end of body and Ctrl-T pop them.
+// file, end of body and Ctrl-T (or ESC while they run) pop them.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -67,8 +67,8 @@ bool read_batch_line(std::string& line);
 void end_batch_level();
 // Ends the current macro level at end of body ("Macro %s completed.").
 void end_macro_level();
-// Ctrl-T: ends every level above the keyboard, innermost first, with the
-// "aborted" messages.
+// Ctrl-T (and ESC seen by the batch or macro step): ends every level above
+// the keyboard, innermost first, with the "aborted" messages.
 void abort_all_levels();
 
 // One turn of the main loop at a batch level / a macro level.

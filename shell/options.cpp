@@ -130,7 +130,9 @@ std::string usage_text(const std::string& program) {
          "  --pace=realtime|fast    simulated time while idle (default realtime on a terminal,\n"
          "                          fast otherwise)\n"
          "  --help                  this text\n"
-         "The board can also be chosen with KEV_BOARD=sim|isa.\n";
+         "The board can also be chosen with KEV_BOARD=sim|isa.\n"
+         "With standard input not a terminal, the batch file runs to its end and the\n"
+         "exit status is the value of its EXIT n, else 1 when an error was shown, else 0.\n";
 }
 
 BoardPace effective_pace(const KevOptions& options, bool interactive) {

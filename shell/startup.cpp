@@ -125,5 +125,5 @@ int kev_main(int argc, char** argv, char** envp) {
   run_main_loop();
 
   shut_down();
-  return 0;
+  return hook_exit_status(!kev_options.batch_file.empty() && !terminal_is_interactive());
 }
