@@ -50,7 +50,7 @@ bool collect_body(std::string& body) {
   std::string line;
   while (read_definition_line(line) && !ends_macro_body(line)) {
     if (over) continue;
-    if (!fits_macro_body(body.size(), line.size())) {
+    if (sources.line_cut || !fits_macro_body(body.size(), line.size())) {
       host_error(HERR_TAG, HERR_SIZE_OVER);
       over = true;
       continue;

@@ -1,7 +1,5 @@
 #include "platform/clock.h"
 
-#include <sys/select.h>
-
 #include <chrono>
 
 namespace {
@@ -14,11 +12,3 @@ uint64_t clock_microseconds() {
 }
 
 uint32_t clock_hundredths() { return static_cast<uint32_t>(clock_microseconds() / 10000); }
-
-void clock_sleep_ms(int ms) {
-  if (ms <= 0) return;
-  timeval tv;
-  tv.tv_sec = ms / 1000;
-  tv.tv_usec = (ms % 1000) * 1000;
-  select(0, nullptr, nullptr, nullptr, &tv);
-}

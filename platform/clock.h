@@ -7,6 +7,3 @@
 uint32_t clock_hundredths();
 // Microseconds since the program started.
 uint64_t clock_microseconds();
-// Sleeps for about `ms` milliseconds (select() with no descriptors; a
-// signal ends it early).
-void clock_sleep_ms(int ms);

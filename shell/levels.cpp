@@ -113,14 +113,33 @@ bool read_batch_line(std::string& line) {
   if (!f) return false;
   long offset = std::ftell(f);
   sources.line_start_offset = offset < 0 ? 0 : static_cast<uint32_t>(offset);
+  sources.line_cut = false;
   bool any = false;
+  bool ended = false;
   while (line.size() < BATCH_LINE_MAX) {
     int c = std::fgetc(f);
-    if (c == EOF) break;
+    if (c == EOF) {
+      ended = true;
+      break;
+    }
     any = true;
     if (c == '\0') continue;  // a NUL would cut the line short later on
     line += static_cast<char>(c);
-    if (c == '\n') break;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+  }
+  if (!ended) {
+    // A CR LF or CR at the limit still ends the line where it stands.
+    int c = std::fgetc(f);
+    if (c == '\n' || c == EOF) return any;
+    if (line.back() == '\r' && c != '\n') {
+      std::ungetc(c, f);
+      return any;
+    }
+    sources.line_cut = true;
+    while (c != '\n' && c != EOF) c = std::fgetc(f);
   }
   return any;
 }
@@ -181,6 +200,12 @@ void run_batch_step() {
     show_level_prompt();
   }
   strip_line_controls(line);
+  if (sources.line_cut) {
+    // Run in pieces, the tail of a long line (a long REM) would be a command.
+    if (shell.echo_mode == ECHO_ON) show_messagef("%s\n", line.c_str());
+    host_error(HERR_TAG, HERR_SIZE_OVER);
+    return;
+  }
   prepare_source_line(line);
 }
 

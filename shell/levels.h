@@ -18,7 +18,7 @@ constexpr int16_t MAX_BATCH_DEPTH = 10;
 constexpr int16_t MAX_MACRO_DEPTH = 10;
 constexpr int16_t GLOBAL_VARIABLE_BANK = 11;  // per-level tables have 12 rows
 constexpr int MACRO_ARGUMENTS = 10;
-constexpr size_t BATCH_LINE_MAX = 254;  // a longer line continues as the next
+constexpr size_t BATCH_LINE_MAX = 254;  // a longer line is refused, never split
 constexpr size_t MACRO_LINE_MAX = 255;
 
 struct SourceLevel {
@@ -45,6 +45,9 @@ struct SourceStack {
   // Where the last line read started: file offset or position in the body.
   uint32_t line_start_offset = 0;
   size_t line_start_position = 0;
+  // The last batch line read was longer than BATCH_LINE_MAX: it holds its
+  // first BATCH_LINE_MAX characters and the rest of it was passed over.
+  bool line_cut = false;
 };
 extern SourceStack sources;
 
@@ -61,7 +64,10 @@ int16_t push_macro_level(const std::string& name, const std::string& body, const
                          int argument_count);
 
 // Reads the next line of the current batch file (at most 254 characters, the
-// line end kept), noting where it started. False at end of file.
+// line end kept), noting where it started. A longer line keeps its first 254
+// characters, the rest of it up to its line end is passed over, and
+// sources.line_cut is set: such a line is refused, never run in pieces.
+// False at end of file.
 bool read_batch_line(std::string& line);
 // Ends the current batch level at end of file ("Batch file %s completed.").
 void end_batch_level();

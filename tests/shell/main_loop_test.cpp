@@ -241,14 +241,13 @@ TEST_F(MainLoopTest, BatchCompletionIsAnnounced) {
   EXPECT_EQ(take_screen(), "B1>REM nothing\nBatch file B1 completed.\n");
 }
 
-TEST_F(MainLoopTest, LongBatchLinesContinueAsTheNextLine) {
+TEST_F(MainLoopTest, LongBatchLinesAreRefusedNotContinuedAsTheNextLine) {
   install_host_handler(HOST_KEY, recording_host);
   push_batch("KEY " + std::string(300, 'x') + "\n");
   shell.echo_mode = ECHO_OFF;
   run_levels();
-  ASSERT_EQ(host_texts.size(), 1u);
-  EXPECT_EQ(host_texts[0], std::string(250, 'x'));
-  EXPECT_EQ(take_screen(), "EMU : What ?!? - Unknown command  \"" + std::string(50, 'x') + "\".\n");
+  EXPECT_TRUE(host_texts.empty()) << "neither piece of the line runs";
+  EXPECT_EQ(take_screen(), "KEV : Size Over error.\n");
 }
 
 TEST_F(MainLoopTest, BinaryBytesInABatchFileDoNotCutLines) {
@@ -373,6 +372,46 @@ TEST_F(MainLoopTest, QuitSaysGoodbyeAndClosesTheFiles) {
   EXPECT_TRUE(shell.quit_flag);
   EXPECT_EQ(log_files.journal, nullptr);
   EXPECT_EQ(take_screen(), "exiting KEV.\nCommand journalling stopped.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A batch line longer than 254 characters is refused whole; the lines
+// around it, and lines that just reach the limit, run as they are.
+TEST_F(MainLoopTest, ABatchLinePastTheLimitIsRefusedAndNoneOfItRuns) {
+  const std::string at_limit = "DUMP " + std::string(BATCH_LINE_MAX - 6, 'a');  // 253 characters + LF
+  const std::string over = "REM " + std::string(300, 'x') + " DUMP tail";
+  const struct {
+    std::string text;
+    size_t dumps;        // DUMP calls made
+    const char* screen;  // the messages shown
+  } cases[] = {
+      {at_limit + "\n", 1, "dump output\n"},
+      {at_limit + "\r\n", 1, "dump output\n"},  // CR LF at the limit ends the line there
+      {over + "\nDUMP 2\n", 1, "KEV : Size Over error.\ndump output\n"},
+      {over, 0, "KEV : Size Over error.\n"},  // no line end at the end of the file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    dump_calls.clear();
+    take_screen();
+    push_batch(c.text);
+    run_levels();
+    EXPECT_EQ(dump_calls.size(), c.dumps);
+    std::string screen = take_screen();
+    // Only the messages: drop the prompts and the completion line.
+    std::string messages;
+    for (size_t at = 0; at < screen.size();) {
+      size_t end = screen.find('\n', at);
+      std::string line = screen.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+      if (line.rfind("KEV", 0) == 0 || line == "dump output\n") messages += line;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    EXPECT_EQ(messages, c.screen);
+  }
 }
 
 }  // namespace
