@@ -3,6 +3,7 @@
 #include "asm68k/asm_commands.h"
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
+#include "commands/control/source_view.h"
 #include "commands/memory/memory_commands.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
@@ -26,6 +27,7 @@ void hook_install_command_handlers() {
   install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();
+  install_source_view();
 }
 
 void hook_load_startup_macros(const std::string&) {}
