@@ -14,6 +14,7 @@
 #include "target/run_engine.h"
 #include "target/startup.h"
 #include "target/target_access.h"
+#include "trace/trace_commands.h"
 
 // Each function below is the single place where a later subsystem plugs in.
 
@@ -27,6 +28,7 @@ void hook_install_command_handlers() {
   install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();
+  install_trace_commands();
   install_source_view();
 }
 
