@@ -199,7 +199,10 @@ TEST_F(SourceViewTest, ABinaryFileIsShownWithoutAnyControlCharacter) {
 TEST_F(SourceViewTest, WhatCannotBeOpenedShowsNothingAndIsNoError) {
   ASSERT_EQ(mkdir("folder.c", 0700), 0);
   ASSERT_EQ(mkfifo("pipe.c", 0600), 0);
-  for (const char* name : {"missing", "folder", "pipe", "\"/dev/zero\""}) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  // Without an extension setting the devices are opened by their own names.
+  for (const char* name : {"missing", "folder", "pipe", "\"/dev/.\"", "/EXTENTION \"\"", "pipe",
+                           "\"/dev/zero\"", "\"/dev/null\""}) {
     SCOPED_TRACE(name);
     int16_t result = 0;
     EXPECT_EQ(view(name, &result), "");
