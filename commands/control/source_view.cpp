@@ -1,13 +1,12 @@
 // Source positions from line-number symbols, and the source-line printer.
 #include "commands/control/source_view.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "asm68k/asm_commands.h"
+#include "commands/control/source_files.h"
 #include "platform/files.h"
 #include "shell/console.h"
 #include "symbols/symbol_entry.h"
@@ -67,47 +66,6 @@ bool exact_line_symbol(uint8_t space, uint32_t address, SourcePosition& position
   return false;
 }
 
-// Reads one line of a source file into `line` (at most 511 characters;
-// the rest of a longer line is passed over up to its line feed, so the next
-// line is read whole). A CR before the LF is dropped; any other control
-// character but the tab is shown as "." so that no file can send the
-// screen a control sequence. False at the end of the file.
-bool read_source_line(FILE* file, std::array<char, SOURCE_LINE_BUFFER>& line) {
-  size_t length = 0;
-  bool any = false;
-  bool pending_cr = false;
-  int c = 0;
-  while ((c = std::getc(file)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (pending_cr && length < line.size() - 1) line[length++] = '.';
-    pending_cr = false;
-    if (c == '\r') {
-      pending_cr = true;
-      continue;
-    }
-    const bool control = (c < 0x20 && c != '\t') || c == 0x7F;
-    if (length < line.size() - 1) line[length++] = control ? '.' : static_cast<char>(c);
-  }
-  line[length] = '\0';
-  return any;
-}
-
-// Opens a source file for reading; nullptr when it does not exist or is no
-// regular file (a directory, a device or a pipe would show nothing useful
-// and could block or never end).
-FILE* open_source_file(const char* path_name) {
-  struct stat st;
-  if (stat(path_name, &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  FILE* file = open_host_file(path_name, "rb");
-  if (!file) return nullptr;
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
-
 // The last part of a name: after its last "/" or "\".
 const char* last_part(const char* name) {
   const char* part = name;
@@ -116,13 +74,10 @@ const char* last_part(const char* name) {
   return part;
 }
 
-int16_t show_opened_lines(FILE* file, const char* name, uint32_t first, uint32_t last) {
+int16_t show_lines(SourceFile* file, const char* name, uint32_t first, uint32_t last) {
   std::array<char, SOURCE_LINE_BUFFER> line{};
-  uint32_t number = 1;
-  for (; number < first; ++number)
-    if (!read_source_line(file, line)) return 1;
   const bool colour = source_view_settings.colour;
-  for (; number <= last && read_source_line(file, line); ++number) {
+  for (uint32_t number = first; number <= last && source_file_line(file, number, line); ++number) {
     if (colour) set_colour(COLOUR_SOURCE);
     std::string text = name;
     text += " #";
@@ -196,10 +151,9 @@ int16_t show_source_lines(const char* file, uint32_t first, uint32_t last) {
   if (!file || !file[0]) return 1;
   std::array<char, SOURCE_PATH_NAME_MAX> path_name{};
   if (!source_path_name(file, path_name)) return 1;
-  FILE* source = open_source_file(path_name.data());
+  SourceFile* source = source_file(path_name.data());
   if (!source) return 1;
-  const int16_t result = show_opened_lines(source, file, first == 0 ? 1 : first, last);
-  std::fclose(source);
+  const int16_t result = show_lines(source, file, first == 0 ? 1 : first, last);
   if (source_view_settings.colour) set_colour(COLOUR_NORMAL);
   return result;
 }
@@ -219,4 +173,7 @@ int16_t show_listing_source_line(const char* display_name) {
   return show_source_line(display_name);
 }
 
-void reset_source_view() { source_view_settings = SourceViewSettings{}; }
+void reset_source_view() {
+  source_view_settings = SourceViewSettings{};
+  forget_source_files();
+}

@@ -1,9 +1,11 @@
 // The source view: path names, the line printer on awkward files, source
 // positions from line-number symbols, and the VIEW command's forms.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -213,6 +215,56 @@ TEST_F(SourceViewTest, WhatCannotBeOpenedShowsNothingAndIsNoError) {
 TEST_F(SourceViewTest, AFileIsFoundWithoutRegardToCaseWhenTheExactNameIsMissing) {
   write_file("Sort.c", "int x;\n");
   EXPECT_EQ(view("SORT 1 1"), "SORT #1 : int x;\n");
+}
+
+// --- Files kept open between listings ----------------------------------------
+
+// Sets the modification time of a file or folder `seconds_ago`.
+void age(const char* name, int seconds_ago) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds_ago;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, name, times, 0), 0) << name;
+}
+
+TEST_F(SourceViewTest, LinesAskedInAnyOrderComeFromTheRightPlace) {
+  std::string text;
+  for (int i = 1; i <= 2000; ++i) text += "line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
+  write_file("big.c", text);
+  age("big.c", 100);
+  age(".", 100);
+  for (int line : {1500, 3, 1501, 2000, 1, 999, 1500, 2001}) {
+    SCOPED_TRACE(line);
+    const std::string expected =
+        line > 2000 ? "" : "big #" + std::to_string(line) + " : line " + std::to_string(line) + "\n";
+    EXPECT_EQ(view("big " + std::to_string(line) + " " + std::to_string(line)), expected);
+  }
+}
+
+TEST_F(SourceViewTest, AFileChangedBetweenTwoViewsShowsItsNewText) {
+  write_file("main.c", "old one\nold two\n");
+  age("main.c", 100);
+  age(".", 100);
+  EXPECT_EQ(view("main 2 2"), "main #2 : old two\n");
+  write_file("main.c", "new one\nnew two\n");  // the same size
+  age("main.c", 50);
+  EXPECT_EQ(view("main 2 2"), "main #2 : new two\n");
+  write_file("main.c", "x\n");
+  EXPECT_EQ(view("main 2 2"), "");
+  EXPECT_EQ(view("main 1 1"), "main #1 : x\n");
+}
+
+TEST_F(SourceViewTest, AFileCreatedOrRemovedBetweenTwoViewsIsSeen) {
+  age(".", 100);
+  EXPECT_EQ(view("later 1 1"), "");
+  write_file("later.c", "here now\n");
+  EXPECT_EQ(view("later 1 1"), "later #1 : here now\n");
+  age("later.c", 100);
+  age(".", 100);
+  EXPECT_EQ(view("later 1 1"), "later #1 : here now\n");
+  ASSERT_EQ(unlink("later.c"), 0);
+  EXPECT_EQ(view("later 1 1"), "");
 }
 
 // --- Source positions -------------------------------------------------------
