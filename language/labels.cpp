@@ -39,7 +39,7 @@ const LabelEntry* find_label(const std::string& name) {
 
 // Registers a label (its name at most 9 characters) at `after`. False after
 // "CTRL : Label maximum error." when the table is full, known name or not.
-bool register_label(const std::string& name, const SourcePosition& after) {
+bool register_label(const std::string& name, const ScriptPosition& after) {
   LabelTable& t = labels();
   if (t.count >= LABELS_MAX) {
     control_error(CTRL_LABEL_MAXIMUM);

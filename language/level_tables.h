@@ -17,7 +17,7 @@ constexpr size_t LABEL_NAME_MAX = 9;  // 10 bytes with the terminator
 enum BlockKind : int16_t { BLOCK_IF = 10, BLOCK_WHILE = 14, BLOCK_REPEAT = 16 };
 
 struct BlockEntry {
-  SourcePosition position;   // the opening line
+  ScriptPosition position;   // the opening line
   int16_t kind = BLOCK_IF;   // an ELSE part runs as an IF block too
   int32_t repeat_count = 0;  // REPEAT only
 };
@@ -26,12 +26,12 @@ struct BlockStack {
   int16_t depth = 0;      // open blocks, 0 to 16, used bottom up
   int16_t loop_back = 0;  // 1 between an ENDW/ENDR and the rerun of its opening line
   std::array<BlockEntry, BLOCK_DEPTH_MAX> entry;
-  SourcePosition resume;  // just after the last ENDW or ENDR run: where a finished loop goes on
+  ScriptPosition resume;  // just after the last ENDW or ENDR run: where a finished loop goes on
 };
 
 struct LabelEntry {
   std::array<char, LABEL_NAME_MAX + 1> name{};
-  SourcePosition position;  // just after the label line
+  ScriptPosition position;  // just after the label line
 };
 
 struct LabelTable {

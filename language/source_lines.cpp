@@ -23,15 +23,15 @@ bool level_is_command_file() {
   return kind == LEVEL_BATCH || kind == LEVEL_MACRO;
 }
 
-SourcePosition line_start_position() {
-  SourcePosition p;
+ScriptPosition line_start_position() {
+  ScriptPosition p;
   p.offset = sources.line_start_offset;
   p.place = sources.line_start_position;
   return p;
 }
 
-SourcePosition next_line_position() {
-  SourcePosition p;
+ScriptPosition next_line_position() {
+  ScriptPosition p;
   if (current_level_kind() == LEVEL_BATCH) {
     FILE* f = current_batch_file();
     long offset = f ? std::ftell(f) : -1;
@@ -42,7 +42,7 @@ SourcePosition next_line_position() {
   return p;
 }
 
-bool seek_source(const SourcePosition& position) {
+bool seek_source(const ScriptPosition& position) {
   if (current_level_kind() == LEVEL_BATCH) {
     FILE* f = current_batch_file();
     return f && std::fseek(f, static_cast<long>(position.offset), SEEK_SET) == 0;

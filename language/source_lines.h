@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-struct SourcePosition {
+struct ScriptPosition {
   uint32_t offset = 0;  // batch file: byte offset
   size_t place = 0;     // macro: position in the body
 };
@@ -22,12 +22,12 @@ enum SourceRead : int16_t { SOURCE_READ_ERROR = -1, SOURCE_END = 0, SOURCE_LINE 
 // a source to work on).
 bool level_is_command_file();
 // The start of the line being run (taken before it was read).
-SourcePosition line_start_position();
+ScriptPosition line_start_position();
 // The place just after the line being run: where the next line starts.
-SourcePosition next_line_position();
+ScriptPosition next_line_position();
 // Continues at a place: the batch file is positioned there, or the macro's
 // next line becomes the one there. False when the file cannot be positioned.
-bool seek_source(const SourcePosition& position);
+bool seek_source(const ScriptPosition& position);
 // The next line for skipping, read straight from the source: a batch file
 // line of at most 254 characters, or the next line of the macro body, with
 // CR, LF and Ctrl-Z removed and its leading blanks and tabs dropped. Not

@@ -3,6 +3,7 @@
 #include "asm68k/asm_commands.h"
 #include "asm68k/asm_symbols.h"
 #include "commands/control/run_commands.h"
+#include "commands/control/source_view.h"
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "events/event_commands.h"
@@ -20,6 +21,7 @@
 #include "target/run_engine.h"
 #include "target/startup.h"
 #include "target/target_access.h"
+#include "trace/trace_commands.h"
 
 // Each function below is the single place where a later subsystem plugs in.
 
@@ -36,6 +38,8 @@ void hook_install_command_handlers() {
   connect_asm_symbol_table();
   install_asm_commands();
   install_language_commands();
+  install_trace_commands();
+  install_source_view();
 }
 
 void hook_load_startup_macros(const std::string& file_name) { load_startup_macros(file_name); }
