@@ -4,6 +4,7 @@
 #include "events/event_channels.h"
 #include "events/event_file.h"
 #include "events/event_program.h"
+#include "events/history_events.h"
 #include "events/temp_breaks.h"
 #include "objfiles/load_hooks.h"
 #include "shell/dispatch.h"
@@ -12,6 +13,7 @@
 #include "symbols/symbol_load.h"
 #include "target/run_engine.h"
 #include "target/startup.h"
+#include "trace/trace_hooks.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ void install_event_commands() {
   symbol_load_hooks.program_event = reprogram_event;
   symbol_load_hooks.report_failure = report_pending_error;
   unit_init_hooks.event_channels = reset_all_channels;
+  trace_event_hooks.set_history_event = set_history_event;
+  trace_event_hooks.show_history_events = show_history_events;
 }
 
 void reset_event_commands() { g_channels = ChannelState{}; }
