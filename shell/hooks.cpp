@@ -5,6 +5,7 @@
 #include "commands/control/run_commands.h"
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "language/session_commands.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
@@ -28,6 +29,7 @@ void hook_install_command_handlers() {
   install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();
+  install_session_commands();
 }
 
 void hook_load_startup_macros(const std::string&) {}
