@@ -11,4 +11,5 @@ void install_session_commands() {
   install_host_handler(HOST_PAUSE, pause_host_command);
   install_host_handler(HOST_WREF, wref_host_command);
   install_host_handler(HOST_CALCULATION, calculation_host_command);
+  install_host_handler(HOST_HELP, help_host_command);
 }
