@@ -32,9 +32,9 @@ struct OperatorRow {
 
 // Tried in this order at every position.
 constexpr OperatorRow OPERATORS[] = {
-    {"*", OP_MUL, 3}, {"/", OP_DIV, 3}, {".MOD.", OP_MOD, 3}, {">>", OP_SHR, 3},
-    {"<<", OP_SHL, 3}, {"+", OP_ADD, 4}, {"-", OP_SUB, 4},    {"~", OP_NOT, 5},
-    {"&", OP_AND, 6}, {"|", OP_OR, 7},  {"^", OP_XOR, 7},
+    {"*", OP_MUL, 3},  {"/", OP_DIV, 3}, {".MOD.", OP_MOD, 3}, {">>", OP_SHR, 3},
+    {"<<", OP_SHL, 3}, {"+", OP_ADD, 4}, {"-", OP_SUB, 4},     {"~", OP_NOT, 5},
+    {"&", OP_AND, 6},  {"|", OP_OR, 7},  {"^", OP_XOR, 7},
 };
 constexpr int8_t UNARY_LEVEL = 2;
 
@@ -82,11 +82,23 @@ bool read_number(const std::string& text, uint32_t* value) {
   int radix = 10;
   size_t digits = text.size();
   switch (upper(text.back())) {
-    case 'B': radix = 2; --digits; break;
+    case 'B':
+      radix = 2;
+      --digits;
+      break;
     case 'O':
-    case 'Q': radix = 8; --digits; break;
-    case 'H': radix = 16; --digits; break;
-    case 'D': radix = 10; --digits; break;
+    case 'Q':
+      radix = 8;
+      --digits;
+      break;
+    case 'H':
+      radix = 16;
+      --digits;
+      break;
+    case 'D':
+      radix = 10;
+      --digits;
+      break;
     default: break;
   }
   if (digits == 0) return false;

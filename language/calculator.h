@@ -29,10 +29,10 @@ constexpr size_t CALCULATOR_TEXT_MAX = 511;  // the command line's limit
 
 enum CalcStatus : int16_t {
   CALC_OK = 1,
-  CALC_EMPTY = 0,          // no text
-  CALC_SYNTAX = -1,        // parentheses, operator places, an open quote, too long
-  CALC_OPERAND = -2,       // unreadable operand: unknown symbol, bad character constant
-  CALC_DIVIDE_ZERO = -3,   // "/" or .MOD. by zero
+  CALC_EMPTY = 0,         // no text
+  CALC_SYNTAX = -1,       // parentheses, operator places, an open quote, too long
+  CALC_OPERAND = -2,      // unreadable operand: unknown symbol, bad character constant
+  CALC_DIVIDE_ZERO = -3,  // "/" or .MOD. by zero
 };
 
 // The value of a symbol name: 1 and *value, or 0 when there is no such

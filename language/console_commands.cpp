@@ -14,7 +14,7 @@ int16_t pause_host_command(const char*) {
   show_messagef("Strike a key when ready . . .");
   flush_output(1);
   if (wait_next_key() == 0) wait_next_key();  // the scan code of an extended key
-  show_messagef("\n");  // shown and logged as the prompt was
+  show_messagef("\n");                        // shown and logged as the prompt was
   return 1;
 }
 

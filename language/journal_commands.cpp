@@ -53,9 +53,7 @@ int16_t open_text_file(FILE*& file, const char* subject, const char* extension) 
 
 int16_t journal_host_command(const char*) { return open_text_file(log_files.journal, "Journalling", ".cmd"); }
 
-int16_t log_host_command(const char*) {
-  return open_text_file(log_files.log, "Transaction logging", ".log");
-}
+int16_t log_host_command(const char*) { return open_text_file(log_files.log, "Transaction logging", ".log"); }
 
 int16_t nojournal_host_command(const char*) { return close_journal(); }
 

@@ -5,6 +5,7 @@
 #include "commands/control/run_commands.h"
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "language/ems_symbol_storage.h"
 #include "language/session_commands.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
@@ -34,9 +35,9 @@ void hook_install_command_handlers() {
 
 void hook_load_startup_macros(const std::string&) {}
 
-void hook_init_expanded_memory() {}
+void hook_init_expanded_memory() { start_expanded_memory(); }
 
-void hook_release_expanded_memory() {}
+void hook_release_expanded_memory() { stop_expanded_memory(); }
 
 int16_t hook_poll_break(std::string& command, std::string& report) {
   return poll_break_for_main_loop(command, report);

@@ -136,8 +136,8 @@ TEST_F(HelpCommandTest, ABrokenHelpFileGivesAReadError) {
       {"an empty file", "", "HELP DUMP", "KEV : File read error.\n"},
       {"the sections end early", "Dump\nMAp\nend\n\\\\\ngeneral\n\\\\\nDUMP - x\n\\\\\n", "HELP MAP",
        "KEV : File read error.\n"},
-      {"the sections before it are whole", "Dump\nMAp\nend\n\\\\\ngeneral\n\\\\\nDUMP - x\n\\\\\n",
-       "HELP D", "\nCOMMAND:   DUMP - x\n\n"},
+      {"the sections before it are whole", "Dump\nMAp\nend\n\\\\\ngeneral\n\\\\\nDUMP - x\n\\\\\n", "HELP D",
+       "\nCOMMAND:   DUMP - x\n\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -13,9 +13,7 @@ namespace {
 struct MemoryFile {
   std::string text;
   FILE* file;
-  explicit MemoryFile(std::string t) : text(std::move(t)) {
-    file = fmemopen(text.data(), text.size(), "r");
-  }
+  explicit MemoryFile(std::string t) : text(std::move(t)) { file = fmemopen(text.data(), text.size(), "r"); }
   ~MemoryFile() {
     if (file) std::fclose(file);
   }
@@ -57,18 +55,18 @@ TEST(HelpFile, TopicsMatchTheCapitalsOfAnIndexLine) {
     const char* topic;
     bool match;
   } cases[] = {
-      {"SYMlen", "SYM", true},      // the capitals alone
-      {"SYMlen", "SYML", true},     // and more of the name
-      {"SYMlen", "SYMLEN", true},   // the whole name
-      {"SYMlen", "symlen", true},   // in any case
+      {"SYMlen", "SYM", true},     // the capitals alone
+      {"SYMlen", "SYML", true},    // and more of the name
+      {"SYMlen", "SYMLEN", true},  // the whole name
+      {"SYMlen", "symlen", true},  // in any case
       {"SYMlen", "sYmL", true},
-      {"SYMlen", "SY", false},      // fewer than the capitals
-      {"SYMlen", "SYMX", false},    // a character the name does not have
-      {"SYMlen", "SYMLENX", false}, // longer than the name
-      {"SYMlen", "", false},        // nothing typed
-      {"SYMlen", "SYM,", true},     // a comma ends the topic
-      {"SYMlen", "SYM.X", false},   // "." belongs to a topic name
-      {"$$EShow", "$$ES", true},    // "$" must be typed like a capital
+      {"SYMlen", "SY", false},       // fewer than the capitals
+      {"SYMlen", "SYMX", false},     // a character the name does not have
+      {"SYMlen", "SYMLENX", false},  // longer than the name
+      {"SYMlen", "", false},         // nothing typed
+      {"SYMlen", "SYM,", true},      // a comma ends the topic
+      {"SYMlen", "SYM.X", false},    // "." belongs to a topic name
+      {"$$EShow", "$$ES", true},     // "$" must be typed like a capital
       {"$$EShow", "$$E", false},
       {"$$EShow", "ESHOW", false},
       {"Dump", "D", true},
@@ -107,7 +105,8 @@ TEST(HelpFile, GeneralHelpIsTheFirstSectionAfterTheIndex) {
   Buffer buffer;
   ASSERT_EQ(help_read_general(f.file, buffer.data()), HELP_OK);
   EXPECT_STREQ(buffer.data(), "General help.\nA \\n is plain text.\n");
-  EXPECT_EQ(help_text_lines(buffer.data()), (std::vector<std::string>{"General help.\n", "A \\n is plain text.\n"}));
+  EXPECT_EQ(help_text_lines(buffer.data()),
+            (std::vector<std::string>{"General help.\n", "A \\n is plain text.\n"}));
 }
 
 TEST(HelpFile, ATopicNotInTheIndexIsNotFound) {
@@ -141,8 +140,8 @@ TEST(HelpFile, AFileThatEndsInsideOrBeforeASectionIsAReadError) {
     SCOPED_TRACE(c.why);
     MemoryFile f(c.text);
     Buffer buffer;
-    HelpStatus s = c.topic ? help_read_topic(f.file, c.topic, buffer.data())
-                           : help_read_general(f.file, buffer.data());
+    HelpStatus s =
+        c.topic ? help_read_topic(f.file, c.topic, buffer.data()) : help_read_general(f.file, buffer.data());
     EXPECT_EQ(s, HELP_READ_ERROR);
   }
 }

@@ -16,12 +16,12 @@ TEST_F(SessionTest, JournalAndLogTakeTheirDefaultExtensions) {
     const char* open;
     const char* file;
   } cases[] = {
-      {"JOURNAL j", "j.cmd"},             // no extension: ".cmd"
+      {"JOURNAL j", "j.cmd"},                // no extension: ".cmd"
       {"J \"two words\"", "two words.cmd"},  // a quoted name keeps its blank
-      {"JOURNAL j.txt", "j.txt"},         // an extension of its own stays
-      {"JOURNAL a.b/j", "a.b/j.cmd"},     // only the last part counts
+      {"JOURNAL j.txt", "j.txt"},            // an extension of its own stays
+      {"JOURNAL a.b/j", "a.b/j.cmd"},        // only the last part counts
       {"LOG l", "l.log"},
-      {"LOG l,x", "l.log"},               // the name ends at a comma
+      {"LOG l,x", "l.log"},  // the name ends at a comma
       {"LOG l.out", "l.out"},
   };
   ASSERT_EQ(mkdir("a.b", 0755), 0);
@@ -54,9 +54,9 @@ TEST_F(SessionTest, LogTakesOutputAndTypedLinesOnlyWhileEchoIsOn) {
   run("ECHO OFF");  // logged, then the mode is OFF
   run("ECHO");      // not logged as typed; its answer is
   run("ECHO KILL");
-  run("ECHO");      // nothing at all
+  run("ECHO");  // nothing at all
   run("ECHO LOG");
-  run("ECHO");      // the answer goes to the log only
+  run("ECHO");  // the answer goes to the log only
   run("ECHO ON");
   run("NOLOG");
   EXPECT_EQ(file_text("l.log"), "ECHO\nECHO is on\nECHO OFF\nECHO is off\nECHO is log_only\n");
@@ -78,8 +78,9 @@ TEST_F(SessionTest, ASecondJournalOrLogKeepsTheFirst) {
   run("NOLOG");
   // The second attempts were typed with the journal open.
   EXPECT_EQ(file_text("first.cmd"), "JOURNAL second\nLOG first\nLOG second\n");
-  EXPECT_EQ(file_text("first.log"),
-            "LOG second\nKEV : Transaction logging already active\nNOJOURNAL\nCommand journalling stopped.\n");
+  EXPECT_EQ(
+      file_text("first.log"),
+      "LOG second\nKEV : Transaction logging already active\nNOJOURNAL\nCommand journalling stopped.\n");
 }
 
 TEST_F(SessionTest, JournalAndLogNeedANameThatCanBeOpened) {
@@ -91,10 +92,10 @@ TEST_F(SessionTest, JournalAndLogNeedANameThatCanBeOpened) {
       {"JOURNAL", "KEV : Command parameter error.\n"},
       {"LOG", "KEV : Command parameter error.\n"},
       {"JOURNAL \"\"", "KEV : Command parameter error.\n"},
-      {"JOURNAL dir.d", "KEV : File open error.\n"},           // a directory
+      {"JOURNAL dir.d", "KEV : File open error.\n"},  // a directory
       {"LOG dir.d", "KEV : File open error.\n"},
-      {"LOG no/such/dir/l", "KEV : File open error.\n"},       // no such directory
-      {"NOLOG x", "KEV : Command parameter error.\n"},         // takes no argument
+      {"LOG no/such/dir/l", "KEV : File open error.\n"},  // no such directory
+      {"NOLOG x", "KEV : Command parameter error.\n"},    // takes no argument
       {"NOJOURNAL x", "KEV : Command parameter error.\n"},
   };
   for (const auto& c : cases) {
@@ -136,8 +137,7 @@ TEST_F(SessionTest, QuitClosesJournalAndLog) {
   run("QUIT");
   EXPECT_FALSE(journal_open());
   EXPECT_FALSE(log_open());
-  EXPECT_EQ(take_screen(),
-            "exiting KEV.\nCommand journalling stopped.\nTransaction logging stopped.\n");
+  EXPECT_EQ(take_screen(), "exiting KEV.\nCommand journalling stopped.\nTransaction logging stopped.\n");
   EXPECT_EQ(file_text("j.cmd"), "LOG l\nQUIT\n");
   EXPECT_EQ(file_text("l.log"), "QUIT\nexiting KEV.\nCommand journalling stopped.\n");
 }
