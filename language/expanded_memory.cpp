@@ -97,7 +97,8 @@ void set_up_block(int n) {
   if (!call_ok(EMM_ALLOCATE_PAGES, emm_allocate_pages(EMS_PAGES_PER_BLOCK, &b.handle))) return;
   bool mapped = true;
   for (int page = 0; page < EMS_PAGES_PER_BLOCK && mapped; ++page) {
-    mapped = call_ok(EMM_MAP_PAGE, emm_map_page(b.handle, static_cast<uint16_t>(page), static_cast<uint8_t>(page)));
+    mapped = call_ok(EMM_MAP_PAGE,
+                     emm_map_page(b.handle, static_cast<uint16_t>(page), static_cast<uint8_t>(page)));
   }
   if (mapped) {
     clear_block(n);
@@ -126,7 +127,7 @@ bool allocate_in_current(uint32_t chunk, uint8_t** address) {
     if (state == EMS_CHUNK_FREE && size >= chunk) {
       set_chunk(offset, EMS_CHUNK_USED, chunk);
       if (size > chunk) set_chunk(offset + chunk, EMS_CHUNK_FREE, size - chunk);
-      b.free_hint = lowest_free != EMS_BLOCK_FULL ? static_cast<uint16_t>(lowest_free)
+      b.free_hint = lowest_free != EMS_BLOCK_FULL      ? static_cast<uint16_t>(lowest_free)
                     : offset + chunk < EMS_BLOCK_BYTES ? free_chunk_from(offset + chunk)
                                                        : EMS_BLOCK_FULL;
       *address = g_ems.frame + offset + EMS_CHUNK_HEADER;

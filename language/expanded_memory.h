@@ -40,12 +40,12 @@ struct EmsBlock {
 };
 
 struct ExpandedMemory {
-  bool in_use = false;          // set up at start-up
-  uint8_t* frame = nullptr;     // the page frame (64 KB)
-  int block_count = 0;          // blocks 0 .. block_count - 1 were tried
+  bool in_use = false;       // set up at start-up
+  uint8_t* frame = nullptr;  // the page frame (64 KB)
+  int block_count = 0;       // blocks 0 .. block_count - 1 were tried
   std::array<EmsBlock, EMS_BLOCKS_MAX> blocks{};
-  int current = -1;             // the block in the frame now
-  uint64_t switches = 0;        // changes of the current block
+  int current = -1;       // the block in the frame now
+  uint64_t switches = 0;  // changes of the current block
 };
 extern ExpandedMemory g_ems;
 

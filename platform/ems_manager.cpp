@@ -68,9 +68,10 @@ bool show_in_frame(const FrameMap& wanted) {
     }
     void* at = emm.frame + p * EMS_PAGE_BYTES;
     size_t bytes = static_cast<size_t>(run) * EMS_PAGE_BYTES;
-    void* got = first >= 0 ? mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, emm.pool,
-                                  static_cast<off_t>(first) * static_cast<off_t>(EMS_PAGE_BYTES))
-                           : mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    void* got = first >= 0
+                    ? mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, emm.pool,
+                           static_cast<off_t>(first) * static_cast<off_t>(EMS_PAGE_BYTES))
+                    : mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (got == MAP_FAILED) return false;
     for (int i = 0; i < run; ++i) emm.mapped[p + i] = wanted[p + i];
     ++emm.remaps;

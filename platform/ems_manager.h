@@ -19,7 +19,7 @@
 constexpr size_t EMS_PAGE_BYTES = 16384;
 constexpr int EMS_FRAME_PAGES = 4;
 constexpr size_t EMS_FRAME_BYTES = EMS_PAGE_BYTES * EMS_FRAME_PAGES;
-constexpr int EMM_HANDLES = 255;   // handles 1 .. 255 (0 is the system's)
+constexpr int EMM_HANDLES = 255;       // handles 1 .. 255 (0 is the system's)
 constexpr uint8_t EMM_VERSION = 0x32;  // "3.2" as the version service answers
 
 enum EmmFunction : uint8_t {
@@ -57,14 +57,14 @@ void emm_remove();
 // vector and the device name of a real one).
 bool emm_present();
 
-uint8_t emm_get_page_frame(uint8_t** frame);                                 // 0x41
-uint8_t emm_get_page_counts(uint16_t* free_pages, uint16_t* total_pages);     // 0x42
-uint8_t emm_allocate_pages(uint16_t count, uint16_t* handle);                 // 0x43
+uint8_t emm_get_page_frame(uint8_t** frame);                                          // 0x41
+uint8_t emm_get_page_counts(uint16_t* free_pages, uint16_t* total_pages);             // 0x42
+uint8_t emm_allocate_pages(uint16_t count, uint16_t* handle);                         // 0x43
 uint8_t emm_map_page(uint16_t handle, uint16_t logical_page, uint8_t physical_page);  // 0x44
-uint8_t emm_release_handle(uint16_t handle);                                  // 0x45
-uint8_t emm_get_version(uint8_t* version);                                    // 0x46
-uint8_t emm_save_page_map(uint16_t handle);                                   // 0x47
-uint8_t emm_restore_page_map(uint16_t handle);                                // 0x48
+uint8_t emm_release_handle(uint16_t handle);                                          // 0x45
+uint8_t emm_get_version(uint8_t* version);                                            // 0x46
+uint8_t emm_save_page_map(uint16_t handle);                                           // 0x47
+uint8_t emm_restore_page_map(uint16_t handle);                                        // 0x48
 
 // Test switch: the `nth` next call (1 = the next) of `function` fails with
 // `status` instead of doing its work; 0 clears the switch.

@@ -97,7 +97,8 @@ TEST_F(ExpandedMemoryTest, RequestsTakeChunksOfTheirSizePlusTheHeaderInEights) {
   const struct {
     size_t request;
     uint32_t chunk;
-  } cases[] = {{0, 16}, {5, 16}, {7, 16}, {8, 16}, {12, 16}, {13, 24}, {20, 24}, {21, 32}, {28, 32}, {116, 120}};
+  } cases[] = {{0, 16},  {5, 16},  {7, 16},  {8, 16},  {12, 16},
+               {13, 24}, {20, 24}, {21, 32}, {28, 32}, {116, 120}};
   ASSERT_TRUE(start(4));
   uint32_t expected_offset = 0;
   for (const auto& c : cases) {
@@ -228,8 +229,7 @@ TEST_F(ExpandedMemoryTest, ResetEmptiesEveryBlock) {
   ASSERT_TRUE(start(8));
   uint8_t* data = nullptr;
   int block = 0;
-  while (ems_allocate(30000, &data, &block)) {
-  }
+  while (ems_allocate(30000, &data, &block)) {}
   ems_reset();
   for (int b = 0; b < 2; ++b) {
     EXPECT_EQ(ems_block_chunks(b).size(), 1u);
@@ -244,10 +244,10 @@ TEST_F(ExpandedMemoryTest, FreeingSomethingThatIsNoChunkChangesNothing) {
   uint8_t* data = nullptr;
   int block = 0;
   ASSERT_TRUE(ems_allocate(20, &data, &block));
-  ems_free(0, data + 8);      // inside the chunk
+  ems_free(0, data + 8);  // inside the chunk
   ems_free(0, nullptr);
-  ems_free(5, data);          // no such block
-  ems_free(0, g_ems.frame);   // before any data
+  ems_free(5, data);         // no such block
+  ems_free(0, g_ems.frame);  // before any data
   std::vector<EmsChunk> chunks = ems_block_chunks(0);
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(chunks[0].state, EMS_CHUNK_USED);
