@@ -7,10 +7,12 @@
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "events/event_commands.h"
+#include "language/ems_symbol_storage.h"
 #include "language/exit_status.h"
 #include "language/language_commands.h"
 #include "language/level_tables.h"
 #include "language/macros.h"
+#include "language/session_commands.h"
 #include "language/variables.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
@@ -40,15 +42,16 @@ void hook_install_command_handlers() {
   install_language_commands();
   install_trace_commands();
   install_source_view();
+  install_session_commands();
 }
 
 void hook_load_startup_macros(const std::string& file_name) { load_startup_macros(file_name); }
 
 int hook_exit_status(bool unattended) { return exit_status_of_run(unattended); }
 
-void hook_init_expanded_memory() {}
+void hook_init_expanded_memory() { start_expanded_memory(); }
 
-void hook_release_expanded_memory() {}
+void hook_release_expanded_memory() { stop_expanded_memory(); }
 
 int16_t hook_poll_break(std::string& command, std::string& report) {
   return poll_break_for_main_loop(command, report);

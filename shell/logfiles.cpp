@@ -8,14 +8,29 @@
 
 LogFiles log_files;
 
+namespace {
+
+// A file that could not be written is closed at once: the caller reports
+// the failure, and the lines after it are not tried (and reported) again.
+bool written(FILE*& file, bool ok) {
+  if (ok) return true;
+  std::fclose(file);  // its unwritten rest is lost either way
+  file = nullptr;
+  return false;
+}
+
+}  // namespace
+
 bool write_journal(const char* text) {
   if (!log_files.journal) return true;
-  return std::fputs(text, log_files.journal) >= 0 && std::fflush(log_files.journal) == 0;
+  FILE* f = log_files.journal;
+  return written(log_files.journal, std::fputs(text, f) >= 0 && std::fflush(f) == 0);
 }
 
 bool write_log(const char* text, size_t length) {
   if (!log_files.log) return true;
-  return std::fwrite(text, 1, length, log_files.log) == length && std::fflush(log_files.log) == 0;
+  FILE* f = log_files.log;
+  return written(log_files.log, std::fwrite(text, 1, length, f) == length && std::fflush(f) == 0);
 }
 
 bool write_log(const char* text) { return write_log(text, std::strlen(text)); }

@@ -15,7 +15,9 @@ extern LogFiles log_files;
 inline bool journal_open() { return log_files.journal != nullptr; }
 inline bool log_open() { return log_files.log != nullptr; }
 
-// Appends text to the journal / the log. False when the write failed.
+// Appends text to the journal / the log. False when the write failed; the
+// file is then closed (journal_open() / log_open() become false), so the
+// caller's report of the failure is the only one.
 bool write_journal(const char* text);
 bool write_log(const char* text);
 bool write_log(const char* text, size_t length);

@@ -1,13 +1,22 @@
 // Symbol table at 100 000 symbols: inserting them one by one and as bulk
 // loads into a paged store, then looking them up by name, at an address and
-// below an address.
+// below an address. Then the same lookups with the entries in expanded
+// memory (the stand-in manager with 2048 pages) against host memory, at the
+// 17 000 symbols that expanded memory's 32 blocks hold, entered in address
+// order as a sorted symbol file is: looked up in a random order (nearly
+// every lookup switches blocks) and in address order (as a disassembly
+// or trace listing names its addresses).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "language/ems_symbol_storage.h"
+#include "language/expanded_memory.h"
+#include "platform/ems_manager.h"
 #include "symbols/symbols.h"
 
 namespace {
@@ -147,6 +156,85 @@ BENCHMARK_DEFINE_F(FilledTable, BM_LookupWildcardScan)(benchmark::State& state) 
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK_REGISTER_F(FilledTable, BM_LookupWildcardScan)->Unit(benchmark::kMillisecond);
+
+// --- Expanded memory against host memory ------------------------------------
+
+constexpr int EMS_SYMBOLS = 17000;  // the 32 blocks hold 17 472 entries
+
+// Fills the table with the first EMS_SYMBOLS symbols of the workload, in
+// host memory (range 0) or in expanded memory (range 1).
+class SmallTable : public benchmark::Fixture {
+ public:
+  void SetUp(const benchmark::State& state) override {
+    clear_symbol_table();
+    ok = true;
+    if (state.range(0) == 1) {
+      ok = emm_install(2048) && ems_init() && set_symbol_storage(ems_symbol_storage());
+    }
+    // In address order, as a symbol file that mkload sorted is loaded.
+    const Workload& w = workload();
+    std::vector<int> sorted(EMS_SYMBOLS);
+    for (int i = 0; i < EMS_SYMBOLS; ++i) sorted[i] = i;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) { return w.values[a] < w.values[b]; });
+    for (int i : sorted) {
+      if (!ok) break;
+      ok = insert_symbol(program_symbol_template(w.values[i]), w.names[i].c_str()) != nullptr;
+    }
+    random_order.clear();
+    for (int i : w.lookup_order) random_order.push_back(i % EMS_SYMBOLS);
+    address_order.clear();
+    for (SymbolEntry* e = first_symbol(); e; e = next_symbol()) address_order.push_back(e->start_address);
+    switches = g_ems.switches;
+  }
+  void TearDown(const benchmark::State& state) override {
+    clear_symbol_table();
+    set_symbol_storage(nullptr);
+    ems_release();
+    emm_remove();
+    (void)state;
+  }
+  void finish(benchmark::State& state, size_t lookups) {
+    if (!ok) state.SkipWithError("the table could not be filled");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lookups));
+    if (state.range(0) == 1) {
+      state.counters["switches_per_lookup"] =
+          static_cast<double>(g_ems.switches - switches) / static_cast<double>(state.iterations() * lookups);
+    }
+  }
+  bool ok = true;
+  std::vector<int> random_order;
+  std::vector<uint32_t> address_order;
+  uint64_t switches = 0;
+};
+
+BENCHMARK_DEFINE_F(SmallTable, ByNameRandom)(benchmark::State& state) {
+  const Workload& w = workload();
+  size_t found = 0;
+  for (auto _ : state)
+    for (int i : random_order) found += find_symbol(w.names[i].c_str()) != nullptr;
+  if (found != state.iterations() * random_order.size()) ok = false;
+  finish(state, random_order.size());
+}
+BENCHMARK_REGISTER_F(SmallTable, ByNameRandom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(SmallTable, AtAddressRandom)(benchmark::State& state) {
+  const Workload& w = workload();
+  size_t found = 0;
+  for (auto _ : state)
+    for (int i : random_order) found += find_symbol_at(w.values[i]) != nullptr;
+  if (found != state.iterations() * random_order.size()) ok = false;
+  finish(state, random_order.size());
+}
+BENCHMARK_REGISTER_F(SmallTable, AtAddressRandom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(SmallTable, AtAddressInOrder)(benchmark::State& state) {
+  size_t found = 0;
+  for (auto _ : state)
+    for (uint32_t a : address_order) found += find_symbol_at(a) != nullptr;
+  if (found != state.iterations() * address_order.size()) ok = false;
+  finish(state, address_order.size());
+}
+BENCHMARK_REGISTER_F(SmallTable, AtAddressInOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

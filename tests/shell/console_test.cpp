@@ -126,10 +126,12 @@ TEST_F(ConsoleTest, AFailedLogWriteIsReportedOnceAndStopsTheListing) {
   ASSERT_NE(log_files.log, nullptr);
   EXPECT_EQ(put_text("listing\n"), 0);
   EXPECT_EQ(take_screen(), "KEV : File write error.\n");
+  // The broken log was closed: later output shows without a second report.
+  EXPECT_FALSE(log_open());
   EXPECT_EQ(show_messagef("still shown\n"), 1);
-  EXPECT_EQ(take_screen(), "KEV : File write error.\nstill shown\n");
-  std::fclose(log_files.log);
-  log_files.log = nullptr;
+  EXPECT_EQ(take_screen(), "still shown\n");
+  EXPECT_EQ(put_text("next\n"), 1);
+  EXPECT_EQ(take_screen(), "next\n");
   std::remove(name);
 }
 

@@ -4,13 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "language/ems_symbol_storage.h"
+#include "language/expanded_memory.h"
+#include "platform/ems_manager.h"
 #include "symbols/symbols.h"
 #include "tests/symbols/error_standin.h"
+
+// The storage the tests run on: host memory, or, when the environment says
+// KEV_SYMBOL_STORE=ems, expanded memory on the stand-in manager (2048
+// pages, so the 32 blocks the table can use).
+inline const SymbolStorage* test_storage() {
+  static const SymbolStorage* storage = [] {
+    const char* store = std::getenv("KEV_SYMBOL_STORE");
+    if (!store || std::strcmp(store, "ems") != 0) return static_cast<const SymbolStorage*>(nullptr);
+    if (!emm_install(2048) || !ems_init()) return static_cast<const SymbolStorage*>(nullptr);
+    return ems_symbol_storage();
+  }();
+  return storage;
+}
+inline bool on_expanded_memory() { return test_storage() != nullptr; }
 
 // A paged store in host memory: entries go to page 1 + (n / per_page),
 // allocation stops after `limit` entries, and selecting a page listed in
@@ -119,7 +137,7 @@ class SymbolTest : public ::testing::Test {
     end_symbol_load();
     symbol_load_hooks = SymbolLoadHooks{};
     clear_symbol_table();
-    set_symbol_storage(nullptr);
+    set_symbol_storage(test_storage());
     TestPagedStore::reset();
     FrameStore::reset();
     reset_symbol_display_settings();

@@ -181,6 +181,7 @@ TEST_F(SymbolNames, DeletingTheLastEntryOfAModuleRemovesTheModule) {
 }
 
 TEST_F(SymbolNames, ModuleCountHoldsMoreThan65535Entries) {
+  if (on_expanded_memory()) GTEST_SKIP() << "70000 entries do not fit the 32 blocks of expanded memory";
   for (uint32_t i = 0; i < 70000; ++i) ASSERT_NE(add("M.S", i), nullptr);
   for (int i = 0; i < 65536; ++i) {
     ASSERT_NE(find_symbol("M.S"), nullptr);
