@@ -16,6 +16,7 @@ struct ErrorState {
   char buffer[ERROR_BUFFER_SIZE] = "";
   bool pending = false;
   bool shown = false;
+  int16_t code = 0;  // of the message formatted last
 };
 ErrorState err;
 
@@ -136,6 +137,7 @@ const char* safe(const char* s) { return s ? s : ""; }
 // and a code called with fewer arguments than it takes gets empty texts.
 int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t address, uint16_t space) {
   err.pending = true;
+  err.code = code;
   if (code == ERR_EMPTY) {
     err.buffer[0] = '\0';
     return 0;
@@ -228,5 +230,6 @@ int16_t host_message(const char* text1, const char* text2) {
 
 const char* error_text() { return err.buffer; }
 bool error_pending() { return err.pending; }
+int16_t pending_error_code() { return err.pending ? err.code : 0; }
 bool error_shown() { return err.shown; }
 void clear_error_shown() { err.shown = false; }

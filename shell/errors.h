@@ -111,5 +111,8 @@ int16_t host_message(const char* text1, const char* text2);
 // the current target command (the latter is #ICEERR in expressions).
 const char* error_text();
 bool error_pending();
+// The code of the pending error, 0 when none is pending (the gdb server
+// answers with it).
+int16_t pending_error_code();
 bool error_shown();
 void clear_error_shown();

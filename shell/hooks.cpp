@@ -5,6 +5,7 @@
 #include "commands/control/run_commands.h"
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
+#include "gdbserver/gdb_server.h"
 #include "objfiles/objfile_commands.h"
 #include "platform/port_backend.h"
 #include "symbols/symbol_commands.h"
@@ -28,6 +29,7 @@ void hook_install_command_handlers() {
   install_objfile_commands();
   connect_asm_symbol_table();
   install_asm_commands();
+  install_gdb_commands();
 }
 
 void hook_load_startup_macros(const std::string&) {}
@@ -47,6 +49,8 @@ bool hook_is_running() { return is_running(); }
 bool hook_supervisor_mode() { return supervisor_mode(); }
 
 void hook_idle(uint32_t elapsed_us) { port_idle(elapsed_us); }
+
+int hook_serve_gdb(const std::string& endpoint) { return gdb_serve_for_startup(endpoint.c_str()); }
 
 bool hook_find_macro(const std::string&, std::string& body) {
   body.clear();
