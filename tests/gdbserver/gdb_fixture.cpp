@@ -76,7 +76,8 @@ Exchange GdbTest::feed(const std::string& bytes) {
     std::string data(packet_data(reader));
     if (data.size() > 1 && data[0] == 'O' && data != "OK") {
       std::string text((data.size() - 1) / 2, '\0');
-      if (hex_to_bytes(std::string_view(data).substr(1), reinterpret_cast<uint8_t*>(text.data()), text.size())) {
+      if (hex_to_bytes(std::string_view(data).substr(1), reinterpret_cast<uint8_t*>(text.data()),
+                       text.size())) {
         e.console += text;
       }
     }

@@ -13,16 +13,16 @@
 
 #include "gdbserver/gdb_session.h"
 
-constexpr uint32_t COUNT_LOOP = 0x1000;  // moveq #0,d0; moveq #1,d1; then addq/add/nop/bra.s back to 1004
+constexpr uint32_t COUNT_LOOP = 0x1000;      // moveq #0,d0; moveq #1,d1; then addq/add/nop/bra.s back to 1004
 constexpr uint32_t COUNT_LOOP_ADD = 0x1006;  // the add.l d1,d0 of the loop
 constexpr uint32_t DATA_PAGE = 0x6000;
 constexpr uint32_t GUARD_PAGE = 0x5000;
 
 // What the session sent back for one request.
 struct Exchange {
-  std::string raw;                    // every byte, acknowledgements included
-  std::vector<std::string> packets;   // the data of each packet, in order
-  std::string console;                // the text of the "O" packets
+  std::string raw;                   // every byte, acknowledgements included
+  std::vector<std::string> packets;  // the data of each packet, in order
+  std::string console;               // the text of the "O" packets
   std::string reply() const { return packets.empty() ? std::string("<none>") : packets.back(); }
 };
 

@@ -69,7 +69,10 @@ TEST(PacketReader, ClassifiesEveryKindOfInput) {
       {"a damaged checksum wins over the size", "$" + too_big + "#00", {PACKET_BAD_CHECKSUM}, ""},
       {"a new $ cuts the packet short", "$m0,4$g#67", {PACKET_CUT_SHORT, PACKET_READY}, "g"},
       {"no # ever: nothing is complete", "$m0,4", {}, ""},
-      {"acknowledgements and the interrupt between packets", "+-\x03", {PACKET_ACK, PACKET_NAK, PACKET_INTERRUPT}, ""},
+      {"acknowledgements and the interrupt between packets",
+       "+-\x03",
+       {PACKET_ACK, PACKET_NAK, PACKET_INTERRUPT},
+       ""},
       {"line noise between packets is ignored", "xyz\r\n$g#67", {PACKET_READY}, "g"},
       {"+ and - inside a packet are data", with_sum("+-"), {PACKET_READY}, "+-"},
       {"two packets back to back", "$g#67" + with_sum("?"), {PACKET_READY, PACKET_READY}, "?"},
@@ -90,7 +93,8 @@ TEST(PacketReader, RepeatsPastTheLimitAreOversizedWhenTheChecksumHolds) {
 }
 
 TEST(PacketReader, ReadsAgainAfterEveryKindOfRefusal) {
-  const std::string refused[] = {"$g#00", with_sum("* "), "$m0,4", "$" + std::string(GDB_PACKET_MAX + 5, 'a') + "#00"};
+  const std::string refused[] = {"$g#00", with_sum("* "), "$m0,4",
+                                 "$" + std::string(GDB_PACKET_MAX + 5, 'a') + "#00"};
   for (const std::string& r : refused) {
     ReadResult result = read_all(r + "$g#67");
     ASSERT_FALSE(result.events.empty()) << r.substr(0, 16);
@@ -106,7 +110,8 @@ TEST(PacketWriter, EscapesTheFramingBytesAndSumsWhatItSends) {
   } cases[] = {
       {"OK", "$OK#9a"},
       {"", "$#00"},
-      {"a$b", with_sum("a}\x04" "b")},
+      {"a$b", with_sum("a}\x04"
+                       "b")},
       {"#", with_sum("}\x03")},
       {"}", with_sum("}]")},
       {"*", with_sum("}\x0a")},

@@ -93,7 +93,8 @@ TEST_F(GdbTest, TheTargetDescriptionReadInPiecesIsTheWholeText) {
   }
   EXPECT_EQ(text, gdb_target_description());
   EXPECT_NE(text.find("<feature name=\"org.gnu.gdb.m68k.core\">"), std::string::npos);
-  EXPECT_NE(text.find("<reg name=\"pc\" bitsize=\"32\" regnum=\"17\" type=\"code_ptr\"/>"), std::string::npos);
+  EXPECT_NE(text.find("<reg name=\"pc\" bitsize=\"32\" regnum=\"17\" type=\"code_ptr\"/>"),
+            std::string::npos);
   EXPECT_EQ(text.find("vbr"), std::string::npos);  // the board runs a 68000
   EXPECT_EQ(reply("qXfer:features:read:other.xml:0,100"), "E02");
 }
@@ -115,9 +116,9 @@ TEST_F(GdbTest, RegistersComeInTheOrderOfTheCoreFeature) {
   set_reg(REG_A0 + 6, 0x00007000);
   std::string g = reply("g");
   ASSERT_EQ(g.size(), 18u * 8);
-  EXPECT_EQ(g.substr(3 * 8, 8), "12345678");        // d3
-  EXPECT_EQ(g.substr(14 * 8, 8), "00007000");       // fp is a6
-  EXPECT_EQ(g.substr(15 * 8, 8), hex32(0x8000));    // sp: A7 of the supervisor state
+  EXPECT_EQ(g.substr(3 * 8, 8), "12345678");      // d3
+  EXPECT_EQ(g.substr(14 * 8, 8), "00007000");     // fp is a6
+  EXPECT_EQ(g.substr(15 * 8, 8), hex32(0x8000));  // sp: A7 of the supervisor state
   EXPECT_EQ(g.substr(16 * 8, 8), hex32(reg(REG_SR)));
   EXPECT_EQ(g.substr(17 * 8, 8), hex32(COUNT_LOOP));  // pc
   EXPECT_EQ(reply("p11"), hex32(COUNT_LOOP));
@@ -154,8 +155,8 @@ TEST_F(GdbTest, MemoryWrittenInHexAndInBinaryReadsBack) {
 }
 
 TEST_F(GdbTest, MemoryFailuresAnswerTheDebuggersErrorNumber) {
-  EXPECT_EQ(reply("m5000,4"), "E52");        // a guarded page
-  EXPECT_EQ(reply("m4ffe,4"), "0000");       // the bytes before the guarded page come back
+  EXPECT_EQ(reply("m5000,4"), "E52");   // a guarded page
+  EXPECT_EQ(reply("m4ffe,4"), "0000");  // the bytes before the guarded page come back
   EXPECT_EQ(reply("M5000,2:1234"), "E52");
   std::string long_read = reply("m0,ffffffff");
   EXPECT_EQ(long_read.size(), 2 * (GDB_PACKET_MAX / 2));  // cut to one reply's worth
@@ -226,15 +227,15 @@ TEST_F(GdbTest, StopSignalsFollowTheBreakCauses) {
     bool stepped;
     uint8_t signal;
   } cases[] = {
-      {0, true, GDB_SIGTRAP},                                    // a plain step
-      {0, false, GDB_SIGINT},                                    // stopped from outside
-      {BREAK_STUB, false, GDB_SIGTRAP},                          // a breakpoint or stub
-      {BREAK_EVENT | BREAK_CHANNEL0, false, GDB_SIGTRAP},        // a hardware breakpoint or watchpoint
-      {BREAK_HISTORY, false, GDB_SIGTRAP},                       // the trace filled
-      {BREAK_GUARDED, false, GDB_SIGSEGV},                       // a bus error on a guarded page
-      {BREAK_WRITE_PROTECT, true, GDB_SIGSEGV},                  // a write to ROM
-      {BREAK_TIMEOUT, false, GDB_SIGBUS},                        // no memory answered
-      {BREAK_DOUBLE_FAULT, false, GDB_SIGBUS},                   // an exception during an exception
+      {0, true, GDB_SIGTRAP},                                           // a plain step
+      {0, false, GDB_SIGINT},                                           // stopped from outside
+      {BREAK_STUB, false, GDB_SIGTRAP},                                 // a breakpoint or stub
+      {BREAK_EVENT | BREAK_CHANNEL0, false, GDB_SIGTRAP},               // a hardware breakpoint or watchpoint
+      {BREAK_HISTORY, false, GDB_SIGTRAP},                              // the trace filled
+      {BREAK_GUARDED, false, GDB_SIGSEGV},                              // a bus error on a guarded page
+      {BREAK_WRITE_PROTECT, true, GDB_SIGSEGV},                         // a write to ROM
+      {BREAK_TIMEOUT, false, GDB_SIGBUS},                               // no memory answered
+      {BREAK_DOUBLE_FAULT, false, GDB_SIGBUS},                          // an exception during an exception
       {BREAK_STUB | BREAK_GUARDED | BREAK_TIMEOUT, false, GDB_SIGBUS},  // the fault wins over the break
   };
   for (const auto& c : cases) EXPECT_EQ(gdb_signal_for(c.status, c.stepped), c.signal) << c.status;
@@ -242,7 +243,7 @@ TEST_F(GdbTest, StopSignalsFollowTheBreakCauses) {
 
 TEST_F(GdbTest, AGuardedAccessWithFaultBreakStopsWithSigsegv) {
   put_words(0x2000, {0x2038, 0x5000, 0x60FA});  // move.l $5000.w,d0; bra.s back
-  ASSERT_TRUE(set_option('H', 1));               // fault break
+  ASSERT_TRUE(set_option('H', 1));              // fault break
   std::string r = reply("c2000");
   EXPECT_EQ(r.substr(0, 3), "T0b") << r;
 }
