@@ -109,7 +109,9 @@ int connect_to(int port) {
   return fd;
 }
 
-void send_text(int fd, const std::string& bytes) { ASSERT_EQ(send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+void send_text(int fd, const std::string& bytes) {
+  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+}
 
 std::string packet(const std::string& payload) {
   std::string out;
@@ -148,7 +150,8 @@ TEST(GdbServer, APortAlreadyInUseIsAClearErrorAndEndsGdbWithStatusOne) {
   socklen_t length = sizeof a;
   getsockname(taken, reinterpret_cast<sockaddr*>(&a), &length);
   const std::string port = std::to_string(ntohs(a.sin_port));
-  const std::string message = "KEV : GDB server cannot listen on 127.0.0.1:" + port + ": the port is already in use.";
+  const std::string message =
+      "KEV : GDB server cannot listen on 127.0.0.1:" + port + ": the port is already in use.";
 
   Child option = start_kev68k({"--gdb=" + port}, "");
   EXPECT_EQ(exit_status(option), 1);
@@ -182,16 +185,19 @@ TEST(GdbServer, AClientKilledDuringAContinueLeavesTheProgramStoppedAndCleanedUp)
   send_text(fd, packet("M1000,2:60fe"));  // bra.s to itself
   send_text(fd, packet("M2000,2:4e71"));
   send_text(fd, packet("P11=00001000"));
-  send_text(fd, packet("Z0,2000,2"));     // a breakpoint the loop never reaches
-  std::string got = receive_until(fd, packet("OK") + "+" + packet("OK") + "+" + packet("OK") + "+" + packet("OK"));
-  ASSERT_NE(got.find(packet("OK") + "+" + packet("OK") + "+" + packet("OK") + "+" + packet("OK")), std::string::npos)
+  send_text(fd, packet("Z0,2000,2"));  // a breakpoint the loop never reaches
+  std::string got =
+      receive_until(fd, packet("OK") + "+" + packet("OK") + "+" + packet("OK") + "+" + packet("OK"));
+  ASSERT_NE(got.find(packet("OK") + "+" + packet("OK") + "+" + packet("OK") + "+" + packet("OK")),
+            std::string::npos)
       << got;
   send_text(fd, packet("c"));
   receive_until(fd, "+");
   usleep(50000);  // it runs
   close(fd);      // gdb killed: the connection goes away mid-continue
   EXPECT_EQ(exit_status(c), 0);
-  EXPECT_NE(c.said.find("the connection to gdb was lost; the program is stopped."), std::string::npos) << c.said;
+  EXPECT_NE(c.said.find("the connection to gdb was lost; the program is stopped."), std::string::npos)
+      << c.said;
   EXPECT_NE(c.said.find("** STUB is Clear"), std::string::npos) << c.said;
   EXPECT_NE(c.said.find("4E71"), std::string::npos) << c.said;
   EXPECT_NE(c.said.find("PC = 00001000"), std::string::npos) << c.said;
@@ -205,7 +211,7 @@ TEST(GdbServer, GarbageIsAskedForAgainAndASecondClientIsTurnedAway) {
   int first = connect_to(port);
   ASSERT_GE(first, 0);
   send_text(first, std::string("hello\0\xff\r\n", 9));  // noise between packets: ignored
-  send_text(first, "$g#00");                              // a damaged packet: "-"
+  send_text(first, "$g#00");                            // a damaged packet: "-"
   EXPECT_EQ(receive_until(first, "-"), "-");
   send_text(first, "$m0,4" + packet("?"));  // cut short by the next "$", then a good one
   std::string got = receive_until(first, "#");
