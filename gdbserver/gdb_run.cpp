@@ -90,8 +90,7 @@ bool step_once() {
   set_step_mode(true);
   bool started = start_run();
   if (started) {
-    for (int i = 0; i < POLL_LIMIT && is_running(); ++i) {
-    }
+    for (int i = 0; i < POLL_LIMIT && is_running(); ++i) {}
     if (is_running()) stop_run();
   }
   set_step_mode(false);

@@ -59,6 +59,7 @@ void accept_client(Connection& c) {
   std::string peer;
   c.client = gdb_accept(c.listener, peer);
   if (c.client < 0) return;
+  gdb_run_end();  // the client attaches to a stopped program
   gdb_session_begin(session);
   say("connection from " + peer + ".");
   turn_away(c.listener, c.client);

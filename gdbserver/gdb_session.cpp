@@ -207,7 +207,9 @@ HandlerResult resume_signal(GdbSession& s, std::string_view args, std::string& r
 HandlerResult continue_packet(GdbSession& s, std::string_view a, std::string& r) {
   return resume_plain(s, a, r, false);
 }
-HandlerResult step_packet(GdbSession& s, std::string_view a, std::string& r) { return resume_plain(s, a, r, true); }
+HandlerResult step_packet(GdbSession& s, std::string_view a, std::string& r) {
+  return resume_plain(s, a, r, true);
+}
 HandlerResult continue_signal(GdbSession& s, std::string_view a, std::string& r) {
   return resume_signal(s, a, r, false);
 }
@@ -231,7 +233,8 @@ HandlerResult vcont(GdbSession& s, std::string_view args, std::string& reply) {
   if (action == 'c' || action == 's') return resume(s, action == 's', false, 0);
   uint32_t signal = 0;
   args.remove_prefix(1);
-  if ((action == 'C' || action == 'S') && hex_take_number(args, signal)) return resume(s, action == 'S', false, 0);
+  if ((action == 'C' || action == 'S') && hex_take_number(args, signal))
+    return resume(s, action == 'S', false, 0);
   error_reply(reply, GDB_E_REQUEST);
   return SEND_REPLY;
 }
@@ -256,7 +259,7 @@ HandlerResult detach(GdbSession& s, std::string_view, std::string& reply) {
   return SEND_REPLY;
 }
 
-HandlerResult kill(GdbSession& s, std::string_view, std::string&) {
+HandlerResult kill_packet(GdbSession& s, std::string_view, std::string&) {
   s.end = GDB_SESSION_KILLED;
   return NO_REPLY;  // the client does not wait for an answer
 }
@@ -296,7 +299,7 @@ const PacketEntry gdb_packets[] = {
     {"Z", insert_break},
     {"z", remove_break},
     {"D", detach},
-    {"k", kill},
+    {"k", kill_packet},
     {"H", thread_ok},
     {"T", thread_ok},
     {nullptr, nullptr},
@@ -370,7 +373,8 @@ void gdb_session_begin(GdbSession& s) {
 }
 
 void gdb_session_take(GdbSession& s, const char* bytes, size_t count) {
-  for (size_t i = 0; i < count && s.end == GDB_SESSION_OPEN; ++i) take_byte(s, static_cast<uint8_t>(bytes[i]));
+  for (size_t i = 0; i < count && s.end == GDB_SESSION_OPEN; ++i)
+    take_byte(s, static_cast<uint8_t>(bytes[i]));
 }
 
 void gdb_session_poll(GdbSession& s) {

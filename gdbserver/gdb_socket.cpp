@@ -56,8 +56,10 @@ bool gdb_parse_endpoint(std::string_view text, GdbEndpoint& endpoint, std::strin
   if (text.empty()) return true;
   size_t colon = text.rfind(':');
   std::string_view port = colon == std::string_view::npos ? text : text.substr(colon + 1);
-  if (colon != std::string_view::npos && colon > 0 && !parse_address(text.substr(0, colon), endpoint.address)) {
-    error = "the address must be an IPv4 address or localhost: \"" + std::string(text.substr(0, colon)) + "\"";
+  if (colon != std::string_view::npos && colon > 0 &&
+      !parse_address(text.substr(0, colon), endpoint.address)) {
+    error =
+        "the address must be an IPv4 address or localhost: \"" + std::string(text.substr(0, colon)) + "\"";
     return false;
   }
   if (!parse_port(port, endpoint.port)) {

@@ -18,8 +18,8 @@ constexpr uint32_t GDB_LOOPBACK = 0x7F000001;  // 127.0.0.1
 constexpr int GDB_SEND_TIMEOUT_MS = 5000;
 
 struct GdbEndpoint {
-  uint32_t address = GDB_LOOPBACK;  // IPv4, host byte order
-  uint16_t port = GDB_DEFAULT_PORT; // 0: the system picks a free one
+  uint32_t address = GDB_LOOPBACK;   // IPv4, host byte order
+  uint16_t port = GDB_DEFAULT_PORT;  // 0: the system picks a free one
 };
 
 // "[ADDRESS:]PORT", or nothing for 127.0.0.1:1234. ADDRESS is a dotted IPv4

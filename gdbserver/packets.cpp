@@ -196,7 +196,8 @@ bool take_char(std::string_view& text, char c) {
 
 bool take_address_length(std::string_view& text, uint32_t& address, uint32_t& length) {
   std::string_view rest = text;
-  if (!hex_take_number(rest, address) || !take_char(rest, ',') || !hex_take_number(rest, length)) return false;
+  if (!hex_take_number(rest, address) || !take_char(rest, ',') || !hex_take_number(rest, length))
+    return false;
   text = rest;
   return true;
 }

@@ -61,11 +61,11 @@ struct PacketReader {
   PacketStage stage = STAGE_IDLE;
   std::array<char, GDB_PACKET_MAX> data{};  // decoded bytes of the packet in progress
   size_t length = 0;
-  uint8_t sum = 0;           // of the raw bytes between "$" and "#"
-  uint8_t sent_sum = 0;      // the digits after "#"
-  bool sum_digits_ok = true; // both digits after "#" were hexadecimal
-  bool escape = false;       // the byte before was "}"
-  bool repeat = false;       // the byte before was "*": this one is a count
+  uint8_t sum = 0;            // of the raw bytes between "$" and "#"
+  uint8_t sent_sum = 0;       // the digits after "#"
+  bool sum_digits_ok = true;  // both digits after "#" were hexadecimal
+  bool escape = false;        // the byte before was "}"
+  bool repeat = false;        // the byte before was "*": this one is a count
   bool oversized = false;
   bool malformed = false;
 };

@@ -165,6 +165,14 @@ TEST(GdbServer, APortAlreadyInUseIsAClearErrorAndEndsGdbWithStatusOne) {
   close(taken);
 }
 
+TEST(GdbServer, AnEscAtTheConsoleEndsTheServingAndThePromptComesBack) {
+  Child c = start_kev68k({}, "GDBSERVER 0\n\x1bREGISTER\n");
+  EXPECT_EQ(exit_status(c), 0);
+  EXPECT_NE(c.said.find("GDB server ended at the console; the program is stopped."), std::string::npos)
+      << c.said;
+  EXPECT_NE(c.said.find("D0-7"), std::string::npos) << c.said;
+}
+
 TEST(GdbServer, ABadEndpointIsRefusedBeforeAnythingStarts) {
   Child c = start_kev68k({"--gdb=1234x"}, "");
   EXPECT_EQ(exit_status(c), 2);
