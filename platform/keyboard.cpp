@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 #include <cerrno>
@@ -161,6 +162,19 @@ void keyboard_idle(int timeout_ms) {
   tv.tv_sec = timeout_ms / 1000;
   tv.tv_usec = (timeout_ms % 1000) * 1000;
   select(0, nullptr, nullptr, nullptr, &tv);
+  report_idle(start);
+}
+
+void keyboard_wait_watching(const int* fds, int count, bool watch_keys, int timeout_ms) {
+  constexpr int WATCHED_MAX = 8;
+  pollfd p[WATCHED_MAX + 1];
+  int n = 0;
+  for (int i = 0; i < count && n < WATCHED_MAX; ++i) {
+    if (fds[i] >= 0) p[n++] = pollfd{fds[i], POLLIN, 0};
+  }
+  if (watch_keys && !kbd.ended) p[n++] = pollfd{kbd.fd, POLLIN, 0};
+  auto start = std::chrono::steady_clock::now();
+  poll(p, static_cast<nfds_t>(n), timeout_ms);
   report_idle(start);
 }
 

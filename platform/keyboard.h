@@ -42,6 +42,11 @@ bool keyboard_wait(int timeout_ms);
 // wait that leaves waiting keys to the line readers), then calls the idle
 // hook with the time that passed. Returns early on a signal.
 void keyboard_idle(int timeout_ms);
+// Waits up to timeout_ms until one of the `count` descriptors `fds` can be
+// read, or, when watch_keys is set, a key arrives (poll(), not a spin);
+// then calls the idle hook with the time that passed. Returns early on a
+// signal. For the gdb server, which waits on its sockets and the keyboard.
+void keyboard_wait_watching(const int* fds, int count, bool watch_keys, int timeout_ms);
 // Reads one key into out (1 byte, or 0 and a scan code). Returns the number
 // of bytes (1 or 2), or 0 when no key is waiting.
 int keyboard_read(uint8_t out[2]);

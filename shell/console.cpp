@@ -16,6 +16,16 @@ std::string message_buffer;
 namespace {
 
 std::string page_buffer;
+std::string* screen_capture = nullptr;
+
+// The screen, or the capture while one is set.
+void screen_write(const char* text, size_t length) {
+  if (screen_capture) {
+    screen_capture->append(text, length);
+  } else {
+    terminal_write(text, length);
+  }
+}
 // Set while a failed log write is being reported, so that the report itself
 // does not try the broken log again (and again).
 bool reporting_log_failure = false;
@@ -169,7 +179,7 @@ void append_output(const char* text) {
 const std::string& pending_output() { return page_buffer; }
 
 void new_line() {
-  terminal_write("\n", 1);
+  screen_write("\n", 1);
   if (!reporting_log_failure) write_log("\n", 1);
 }
 
@@ -190,18 +200,27 @@ void put_console_text(const char* text) {
       if (static_cast<unsigned char>(c) >= 32) ++column;
     }
   }
-  terminal_write(out.data(), out.size());
+  screen_write(out.data(), out.size());
 }
 
-void put_console_char(char c) { terminal_write(&c, 1); }
+void put_console_char(char c) { screen_write(&c, 1); }
 
-void clear_screen() { terminal_write("\x1b[H\x1b[2J"); }
+void clear_screen() {
+  static const char clear[] = "\x1b[H\x1b[2J";
+  screen_write(clear, sizeof clear - 1);
+}
 
 void set_colour(int attribute) {
   if (!shows_output()) return;
   char buf[16];
   int n = std::snprintf(buf, sizeof buf, "\x1b[%dm", attribute);
-  if (n > 0) terminal_write(buf, static_cast<size_t>(n));
+  if (n > 0) screen_write(buf, static_cast<size_t>(n));
+}
+
+std::string* console_capture(std::string* capture) {
+  std::string* was = screen_capture;
+  screen_capture = capture;
+  return was;
 }
 
 int16_t console_io(int16_t operation, char* text) {
@@ -230,4 +249,5 @@ int16_t console_io(int16_t operation, const char* text) {
 void console_reset() {
   message_buffer.clear();
   page_buffer.clear();
+  screen_capture = nullptr;
 }

@@ -70,5 +70,12 @@ void clear_screen();
 // "\x1b[%dm" when the echo mode shows output.
 void set_colour(int attribute);
 
+// While set, what the console would write to the screen (put_text,
+// messages, put_char, new lines, clearing, colours) is appended to `capture`
+// instead, after the echo mode and the log have had their say: the gdb
+// server collects a command's output this way. Null: the screen again.
+// Returns the capture it replaces, so captures nest.
+std::string* console_capture(std::string* capture);
+
 // Resets the buffers (start-up, tests).
 void console_reset();

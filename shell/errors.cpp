@@ -17,6 +17,7 @@ struct ErrorState {
   bool pending = false;
   bool shown = false;
   uint32_t failures = 0;  // error messages shown since start-up
+  int16_t code = 0;       // of the message formatted last
 };
 ErrorState err;
 
@@ -142,6 +143,7 @@ const char* safe(const char* s) { return s ? s : ""; }
 // and a code called with fewer arguments than it takes gets empty texts.
 int16_t format_any(int16_t code, const char* name1, const char* name2, uint32_t address, uint16_t space) {
   err.pending = true;
+  err.code = code;
   if (code == ERR_EMPTY) {
     err.buffer[0] = '\0';
     return 0;
@@ -250,5 +252,6 @@ void reset_failures_shown() { err.failures = 0; }
 
 const char* error_text() { return err.buffer; }
 bool error_pending() { return err.pending; }
+int16_t pending_error_code() { return err.pending ? err.code : 0; }
 bool error_shown() { return err.shown; }
 void clear_error_shown() { err.shown = false; }

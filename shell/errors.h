@@ -135,5 +135,8 @@ void reset_failures_shown();  // tests
 // the current target command (the latter is #ICEERR in expressions).
 const char* error_text();
 bool error_pending();
+// The code of the pending error, 0 when none is pending (the gdb server
+// answers with it).
+int16_t pending_error_code();
 bool error_shown();
 void clear_error_shown();

@@ -7,6 +7,7 @@
 #include "commands/control/stub_commands.h"
 #include "commands/memory/memory_commands.h"
 #include "events/event_commands.h"
+#include "gdbserver/gdb_server.h"
 #include "language/ems_symbol_storage.h"
 #include "language/exit_status.h"
 #include "language/language_commands.h"
@@ -43,6 +44,7 @@ void hook_install_command_handlers() {
   install_trace_commands();
   install_source_view();
   install_session_commands();
+  install_gdb_commands();
 }
 
 void hook_load_startup_macros(const std::string& file_name) { load_startup_macros(file_name); }
@@ -64,6 +66,8 @@ bool hook_is_running() { return is_running(); }
 bool hook_supervisor_mode() { return supervisor_mode(); }
 
 void hook_idle(uint32_t elapsed_us) { port_idle(elapsed_us); }
+
+int hook_serve_gdb(const std::string& endpoint) { return gdb_serve_for_startup(endpoint.c_str()); }
 
 bool hook_find_macro(const std::string& name, std::string& body) {
   const MacroRecord* m = find_macro(name);

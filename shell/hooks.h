@@ -40,6 +40,10 @@ bool hook_supervisor_mode();
 // so the simulated board's time runs on.
 void hook_idle(uint32_t elapsed_us);
 
+// --gdb: serves the GDB remote protocol on the endpoint ("[ADDRESS:]PORT")
+// until the client goes; returns the program's exit status.
+int hook_serve_gdb(const std::string& endpoint);
+
 // The body of the macro `name` (upper case); false when there is no such macro.
 bool hook_find_macro(const std::string& name, std::string& body);
 // A new batch or macro level was entered: its block stack and label table

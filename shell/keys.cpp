@@ -231,6 +231,20 @@ int16_t wait_pass(int sleep_ms) {
   return 1;
 }
 
+int16_t wait_pass_watching(const int* fds, int count, int sleep_ms) {
+  if (!put_text("")) return 0;
+  if (keyboard_is_interactive()) {
+    if (keyboard_input_ended()) return 0;  // the terminal hung up
+  } else {
+    const bool was_aborted = shell.abort_flag;
+    if (take_scripted_escape() || aborted_since(was_aborted)) return 0;
+  }
+  // Keys already waiting stay for the line readers and do not wake the wait.
+  bool watch_keys = type_ahead_empty() && keys.left == 0 && !keyboard_key_waiting();
+  keyboard_wait_watching(fds, count, watch_keys, sleep_ms);
+  return 1;
+}
+
 void ask_abort_question() {
   keys.in_question = true;
   put_console_text("\n");

@@ -67,6 +67,15 @@ bool wait_for_key(int timeout_ms);
 // while keys wait, and returns 1.
 int16_t wait_pass(int sleep_ms);
 
+// One pass of the gdb server's wait, as wait_pass but also watching the
+// `count` descriptors `fds` (its sockets): returns 0 when the serving is to
+// end (ESC, Ctrl-T, a Ctrl-C answered N; with scripted input an ESC as the
+// next key; at a terminal that hung up), else sleeps up to sleep_ms, woken
+// early by a descriptor or by a key when none is waiting, and returns 1.
+// The end of a scripted input does not end it: a server started from a
+// script serves until its client goes.
+int16_t wait_pass_watching(const int* fds, int count, int sleep_ms);
+
 // What the keys need from the rest of the program.
 struct KeyHooks {
   // Ends the program at once after a Ctrl-C answered Y (quit_program has

@@ -109,6 +109,7 @@ const HostKeywordEntry host_command_table[] = {
     {"$$WREF", HOST_WREF, 0},
     {"$$PROMPT", HOST_PROMPT_RAW, 0},
     {"FOrce", HOST_FORCE, 1},
+    {"GDBserver", HOST_GDBSERVER, 1},
     {"", HOST_NONE, -1},
 };
 

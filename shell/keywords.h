@@ -123,8 +123,9 @@ enum HostCommandId : int16_t {
   HOST_WREF = 50,
   HOST_PROMPT_RAW = 51,
   HOST_FORCE = 54,
+  HOST_GDBSERVER = 55,  // beyond the specified table: the gdb server
 };
-constexpr int HOST_ID_LIMIT = 55;  // ids run from 1 to 54
+constexpr int HOST_ID_LIMIT = 56;  // ids run from 1 to 55
 
 extern const KeywordEntry ice_command_table[];
 extern const HostKeywordEntry host_command_table[];

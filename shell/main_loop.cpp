@@ -303,6 +303,22 @@ bool substitute_variables(CommandWords& list) {
   return true;
 }
 
+void run_started_sources(int16_t level) {
+  while (!shell.quit_flag && (shell.pending_key != 0 || multi_command.active || sources.current > level)) {
+    run_main_loop_turn();
+  }
+}
+
+void run_command_line(const std::string& line) {
+  MultiCommandLine outer = multi_command;
+  cancel_multi_command();
+  const int16_t level = sources.current;
+  assign_bounded(shell.command_line, line, COMMAND_LINE_MAX);
+  execute_line();
+  run_started_sources(level);
+  multi_command = outer;
+}
+
 void cancel_multi_command() {
   for (auto& s : multi_command.slot) s.clear();
   multi_command.next = 0;

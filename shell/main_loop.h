@@ -45,6 +45,17 @@ bool substitute_variables(CommandWords& list);
 // it names, or -1 for any other line.
 int echo_mode_line(const std::string& line);
 
+// Runs one command line as if it had been typed at the prompt, and what it
+// starts (the parts of a ";" line, a macro or batch file it enters) to its
+// end, without reading a line from the keyboard; the quit flag ends it
+// early. A multi-command line in progress around it is kept and goes on
+// afterwards. For the gdb server's monitor command and stub commands.
+void run_command_line(const std::string& line);
+// Runs main-loop turns while a key command is pending, a multi-command line
+// is active or a source level above `level` (a batch file, a macro) is
+// open: the start-up batch file of --gdb runs to its end this way.
+void run_started_sources(int16_t level);
+
 // Ends the multi-command line.
 void cancel_multi_command();
 // "exiting %s." and the end of the program after this turn.

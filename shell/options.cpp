@@ -20,6 +20,15 @@ bool parse_int(const std::string& text, int low, int high, int& out) {
   return true;
 }
 
+// "[ADDRESS:]PORT" with a decimal port; the address is checked when the
+// server starts.
+bool valid_gdb_endpoint(const std::string& value) {
+  size_t colon = value.rfind(':');
+  std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+  int n = 0;
+  return parse_int(port, 0, 65535, n);
+}
+
 bool parse_board(const std::string& value, BoardBackend& out) {
   if (value == "sim") {
     out = BOARD_SIM;
@@ -100,6 +109,13 @@ int16_t parse_options(int argc, char** argv, const char* board_env, KevOptions& 
           error = "--pace must be realtime or fast";
           return 0;
         }
+      } else if (name == "--gdb" && has_value) {
+        if (!valid_gdb_endpoint(value)) {
+          error = "--gdb must be [ADDRESS:]PORT with a port of 0 to 65535";
+          return 0;
+        }
+        options.gdb = true;
+        options.gdb_endpoint = value;
       } else {
         error = "unknown option " + arg;
         return 0;
@@ -129,6 +145,8 @@ std::string usage_text(const std::string& program) {
          "  --ems=PAGES             expanded memory pages of 16 KB (default none)\n"
          "  --pace=realtime|fast    simulated time while idle (default realtime on a terminal,\n"
          "                          fast otherwise)\n"
+         "  --gdb=[ADDRESS:]PORT    after the batch file, serve gdb on the port (127.0.0.1 unless\n"
+         "                          an address is named; port 0 picks a free one), then end\n"
          "  --help                  this text\n"
          "The board can also be chosen with KEV_BOARD=sim|isa.\n"
          "With standard input not a terminal, the batch file runs to its end and the\n"

@@ -22,6 +22,8 @@ struct KevOptions {
   int ems_pages = 0;           // 0: no expanded memory
   BoardPace pace = PACE_AUTO;  // AUTO: realtime on a terminal, else fast
   std::string batch_file;      // empty: none
+  bool gdb = false;            // --gdb: serve gdb after the start-up batch file, then end
+  std::string gdb_endpoint;    // its "[ADDRESS:]PORT"
   bool help = false;
 };
 extern KevOptions kev_options;

@@ -122,6 +122,18 @@ int kev_main(int argc, char** argv, char** envp) {
     shell.pending_key = STARTUP_KEY_SLOT;
   }
 
+  if (kev_options.gdb) {
+    // The batch file first, then the server; the program ends with it.
+    run_started_sources(0);
+    int status = 0;
+    if (!shell.quit_flag) {
+      status = hook_serve_gdb(kev_options.gdb_endpoint);
+      quit_program();
+    }
+    shut_down();
+    return status;
+  }
+
   run_main_loop();
 
   shut_down();

@@ -55,6 +55,24 @@ bool touches(const StubEntry& e, uint32_t address, uint32_t bytes) {
 }
 
 bool is_on(const StubEntry& e) { return e.state == STUB_ON; }
+// The opcode goes into memory for an ON stub and for a gdb breakpoint.
+bool is_wanted(const StubEntry& e) { return is_on(e) || e.gdb_break; }
+bool is_unused(const StubEntry& e) { return e.state == STUB_FREE && !e.gdb_break; }
+
+StubEntry* find_gdb_break(uint32_t address) {
+  address &= ADDRESS_MASK;
+  for (StubEntry& e : stub_table) {
+    if (e.gdb_break && e.address == address) return &e;
+  }
+  return nullptr;
+}
+
+StubEntry* first_unused() {
+  for (StubEntry& e : stub_table) {
+    if (is_unused(e)) return &e;
+  }
+  return nullptr;
+}
 
 bool fail(int16_t code) {
   format_error(code);
@@ -93,17 +111,14 @@ StubEntry* find_stub(uint32_t address, uint8_t space) {
 bool define_stub(uint32_t address, uint8_t space, const char* command) {
   StubEntry* entry = find_stub(address, space);
   if (!entry) {
-    for (StubEntry& e : stub_table) {
-      if (e.state == STUB_FREE) {
-        entry = &e;
-        break;
-      }
-    }
+    // A gdb breakpoint at the same place takes the stub into its entry.
+    StubEntry* shared = find_gdb_break(address);
+    entry = shared && shared->space == space ? shared : first_unused();
     if (!entry) return fail(ERR_NO_STUB_MEMORY);
   }
   StubText text{};
   if (!copy_stub_text(text, command)) return fail(ERR_NO_MEMORY);
-  if (entry->state == STUB_FREE) {
+  if (is_unused(*entry)) {
     *entry = StubEntry{};
     entry->address = address & ADDRESS_MASK;
     entry->space = space;
@@ -113,7 +128,14 @@ bool define_stub(uint32_t address, uint8_t space, const char* command) {
   return true;
 }
 
-void free_stub(StubEntry& entry) { entry = StubEntry{}; }
+void free_stub(StubEntry& entry) {
+  if (!entry.gdb_break) {
+    entry = StubEntry{};
+    return;
+  }
+  entry.state = STUB_FREE;  // the gdb breakpoint keeps the entry
+  entry.command = StubText{};
+}
 
 int defined_stub_count() {
   int n = 0;
@@ -126,16 +148,16 @@ bool stubs_install() {
   // out first, so that no opcode is ever saved as a user's word.
   stubs_remove();
   for (const StubEntry& e : stub_table) {
-    if (is_on(e) && !stub_placement_test(e.address, e.space)) return false;
+    if (is_wanted(e) && !stub_placement_test(e.address, e.space)) return false;
   }
   set_stub_mode(STUB_MODE_OFF);
   bool any_on = false;
-  for (const StubEntry& e : stub_table) any_on = any_on || is_on(e);
+  for (const StubEntry& e : stub_table) any_on = any_on || is_wanted(e);
   if (!any_on) return true;
   set_stub_mode(cpu_is_68010 ? STUB_MODE_68010 : STUB_MODE_68000);
   OwnAccess own;
   for (StubEntry& e : stub_table) {
-    if (is_on(e) && !plant(e)) report_error(0);
+    if (is_wanted(e) && !plant(e)) report_error(0);
   }
   return true;
 }
@@ -161,6 +183,7 @@ bool stubs_in_memory() {
 
 bool stub_command_at(uint32_t address, std::string& command) {
   address &= ADDRESS_MASK;
+  if (find_gdb_break(address)) return false;  // the gdb server's stop: no command, nothing skipped
   const StubEntry* found = nullptr;
   bool space_known = false;
   uint8_t stop_space = 0;
@@ -205,6 +228,58 @@ void stubs_put_back() {
     e.taken_out = false;
     plant(e);
   }
+}
+
+bool gdb_break_set(uint32_t address) {
+  address &= ADDRESS_MASK;
+  if (find_gdb_break(address)) return true;
+  if (stubs_in_memory()) stubs_remove();  // a stop not handled yet: no opcode is saved as a user's word
+  StubEntry* entry = nullptr;
+  for (StubEntry& e : stub_table) {
+    if (e.state != STUB_FREE && e.address == address) {
+      entry = &e;  // a stub there already: the breakpoint shares its entry
+      break;
+    }
+  }
+  uint8_t space = entry ? entry->space : resolve_space(SPACE_P);
+  if (!stub_placement_test(address, space)) return false;
+  if (!entry) {
+    entry = first_unused();
+    if (!entry) return fail(ERR_NO_STUB_MEMORY);
+    *entry = StubEntry{};
+    entry->address = address;
+    entry->space = space;
+  }
+  entry->gdb_break = true;
+  return true;
+}
+
+void gdb_break_clear(uint32_t address) {
+  StubEntry* e = find_gdb_break(address);
+  if (!e) return;
+  if (e->planted) {
+    // Still in memory (a stop not handled yet): the user's word goes back
+    // first; when it cannot, the entry stays as it is for the next removal.
+    OwnAccess own;
+    if (!write_word(*e, e->saved_word)) return;
+    e->planted = false;
+  }
+  e->gdb_break = false;
+  if (e->state == STUB_FREE) *e = StubEntry{};
+}
+
+bool gdb_break_at(uint32_t address) { return find_gdb_break(address) != nullptr; }
+
+void gdb_breaks_clear() {
+  for (StubEntry& e : stub_table) {
+    if (e.gdb_break) gdb_break_clear(e.address);
+  }
+}
+
+int gdb_break_count() {
+  int n = 0;
+  for (const StubEntry& e : stub_table) n += e.gdb_break;
+  return n;
 }
 
 void reset_stub_table() {

@@ -39,6 +39,7 @@ struct StubEntry {
   uint8_t space = 0;        // settled: UD, UP, SD or SP
   bool planted = false;     // the stub opcode is in target memory (saved_word holds the user's word)
   bool taken_out = false;   // planted, but taken out for the memory access in progress
+  bool gdb_break = false;   // also (or only) a breakpoint of the gdb server, see gdb_break_set
 };
 
 extern std::array<StubEntry, STUB_COUNT> stub_table;
@@ -76,6 +77,23 @@ bool stubs_in_memory();
 // false. Of two stubs at the address in different spaces the one in the
 // program space of the stop wins.
 bool stub_command_at(uint32_t address, std::string& command);
+
+// The software breakpoints of the gdb server share the table with the stubs,
+// and so the planting of the opcode before a run and its taking out around
+// memory accesses, but they are no stubs: STUB neither lists, counts nor
+// switches them, a stop at one runs no command and skips no instruction, and
+// a stub at the same address gives way to it (stub_command_at finds none
+// there). One entry may hold a stub and a gdb breakpoint at once; the
+// breakpoint uses the entry's space, or the program space by the S bit when
+// the entry is its own. They are found by their address alone (24 bits).
+// gdb_break_set: false with -62 (the opcode cannot be placed there) or -60
+// (the table is full) formatted. The program must be stopped.
+bool gdb_break_set(uint32_t address);
+void gdb_break_clear(uint32_t address);
+bool gdb_break_at(uint32_t address);
+// Every gdb breakpoint gone (the gdb server ends); the stubs stay.
+void gdb_breaks_clear();
+int gdb_break_count();
 
 // Around a memory access of `bytes` bytes from `address` (any space): the
 // stubs whose word it touches are taken out (true when there were any) and

@@ -49,7 +49,7 @@ TEST_F(HelpCommandTest, EveryCommandOfBothTablesHasItsTopic) {
     EXPECT_EQ(topic_shown(e->name), e->name);
     ++topics;
   }
-  EXPECT_EQ(topics, 52 + 41);
+  EXPECT_EQ(topics, 53 + 41);  // every row of both tables was walked
 }
 
 TEST_F(HelpCommandTest, TheShortestFormOfACommandFindsTheTopicOfTheCommandItRuns) {

@@ -172,7 +172,7 @@ KevOptions parse(std::vector<const char*> args, bool* ok, const char* env = null
 TEST(Options, AreParsedBeforeTheBatchFile) {
   bool ok = false;
   KevOptions o = parse({"--board=isa", "--cpu=68010", "--emulation-memory=256", "--target=t.txt", "--ems=64",
-                        "--pace=fast", "job.cmd"},
+                        "--pace=fast", "--gdb=127.0.0.1:2331", "job.cmd"},
                        &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(o.board, BOARD_ISA);
@@ -182,6 +182,11 @@ TEST(Options, AreParsedBeforeTheBatchFile) {
   EXPECT_EQ(o.ems_pages, 64);
   EXPECT_EQ(o.pace, PACE_FAST);
   EXPECT_EQ(o.batch_file, "job.cmd");
+  EXPECT_TRUE(o.gdb);
+  EXPECT_EQ(o.gdb_endpoint, "127.0.0.1:2331");
+  o = parse({"--gdb=0"}, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(o.gdb_endpoint, "0");
 
   o = parse({}, &ok);
   ASSERT_TRUE(ok);
@@ -190,6 +195,7 @@ TEST(Options, AreParsedBeforeTheBatchFile) {
   EXPECT_EQ(o.emulation_memory_kb, 512);
   EXPECT_EQ(o.ems_pages, 0);
   EXPECT_EQ(o.pace, PACE_AUTO);
+  EXPECT_FALSE(o.gdb);
   EXPECT_EQ(effective_pace(o, true), PACE_REALTIME);
   EXPECT_EQ(effective_pace(o, false), PACE_FAST);
 }
@@ -208,6 +214,11 @@ TEST(Options, BadOnesAreRefused) {
       {"--emulation-memory=1k"},
       {"--ems=99999"},
       {"--pace=slow"},
+      {"--gdb"},
+      {"--gdb="},
+      {"--gdb=65536"},
+      {"--gdb=localhost:"},
+      {"--gdb=port"},
       {"--target="},
       {"--board"},
       {"--help=yes"},

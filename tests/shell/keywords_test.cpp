@@ -141,6 +141,11 @@ TEST(HostCommandTable, CapitalsAreTheAbbreviation) {
       {"EXIT", HOST_EXIT},
       {"MSA", HOST_MSAVE},
       {"MS", HOST_MSHOW},
+      {"GDB", HOST_GDBSERVER},  // the gdb server, beyond the specified table
+      {"gdbserver 0", HOST_GDBSERVER},
+      {"G", HOST_NONE},  // still GO of the target table
+      {"GD", HOST_NONE},
+      {"GDBSERVERS", HOST_NONE},
       {"MSHOW", HOST_MSHOW},
       {"M", HOST_NONE},
       {"MAC", HOST_MACRO},
@@ -215,7 +220,7 @@ TEST(HostCommandTable, GivesTheArgumentCountOfTheCommand) {
 TEST(HostCommandTable, HoldsEveryIdOnceAndEndsAtIdZero) {
   const int16_t ids[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
                          19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
-                         37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 54};
+                         37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 54, 55};
   size_t n = 0;
   for (; host_command_table[n].id != 0; ++n) {
     ASSERT_LT(n, std::size(ids));
