@@ -82,6 +82,11 @@ void run_start() {
   b.run_ack = true;
   b.step_run = (b.emuctl & EMU_STOPREQ) != 0;
   cpu().stop_request = false;
+  // The monitor has run on this CPU since the program stopped, so the
+  // program's prefetch queue is gone: the run fetches its next instruction
+  // anew, and a word the host wrote there meanwhile (a stub put in or taken
+  // out, a patch) is the one executed.
+  if (!cpu().refill) cpu().set_pc(cpu().get_pc());
   // A fresh start: a level-7 request present now is a new NMI edge.
   cpu().ipl = 0;
   cpu().nmi_pending = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -142,18 +143,26 @@ TEST_P(SortOracleTest, TheReconstructedFlowIsTheFlowTheCpuStepsThrough) {
   ASSERT_GT(listed.size(), static_cast<size_t>(MIN_INSTRUCTIONS));
   EXPECT_EQ(listed.back(), 0x41Eu);
 
-  // The same stretch once more, one STEP at a time. The last two listed
-  // words were fetched ahead of the stop and never ran.
+  // The buffer is full and the run's very first frame, the fetch of the
+  // first instruction (MOVE.W #$2700,SR at 400), is the one frame a full
+  // buffer cannot show: the oldest frame is that instruction's extension
+  // word, which the listing cannot tell from an opcode. The flow is
+  // compared from the second instruction on.
+  const auto second = std::find(listed.begin(), listed.end(), 0x404u);
+  ASSERT_NE(second, listed.end());
+  ASSERT_LE(second - listed.begin(), 1) << "at most the misread extension word comes first";
+
+  // The same stretch once more, one STEP at a time (with the trace no
+  // longer stopping the program when it is full). STEP shows the PC after
+  // each step, so its first line is the second instruction. The last two
+  // listed words were fetched ahead of the stop and never ran.
+  run(history_command, "HISTORY Freeze = OFF Break = OFF");
   load_sort();
-  const size_t steps = listed.size() - 2;
+  const size_t first = static_cast<size_t>(second - listed.begin());
+  const size_t steps = listed.size() - first - 2;
   const std::vector<uint32_t> stepped = step_pcs(run(step_command, "STEP " + std::to_string(steps)));
   ASSERT_EQ(stepped.size(), steps);
-  // The reset's own fetches (the first instruction, MOVE.W #$2700,SR at
-  // 400, and its word) are no cycles of the user program, so the listing
-  // begins with the second instruction, which is also the PC STEP shows
-  // first.
-  EXPECT_EQ(stepped.front(), 0x404u);
-  for (size_t i = 0; i < steps; ++i) ASSERT_EQ(listed[i], stepped[i]) << "instruction " << i + 2;
+  for (size_t i = 0; i < steps; ++i) ASSERT_EQ(listed[first + i], stepped[i]) << "instruction " << i + 2;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCpus, SortOracleTest, ::testing::Values(68000, 68010));
