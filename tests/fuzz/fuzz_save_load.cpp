@@ -35,7 +35,9 @@ constexpr size_t HEAD = 9;
 // read Intel files above FFFFH; with the older 16-bit state, data and entry
 // addresses of an Intel file are held below 10000H.
 template <typename State>
-constexpr bool has_linear_address = requires(State s) { s.upper; };
+constexpr bool has_linear_address = requires(State s) {
+  s.upper;
+};
 constexpr bool INTEL_ABOVE_64K = has_linear_address<IntelSegmentState>;
 
 fuzz::ByteMap handed_over;
@@ -108,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writer.format = format;
   writer.width_code = address_width_code(std::max(end, entry));
   writer.entry = start;
-  const uint16_t per_record =
-      static_cast<uint16_t>(1 + data[7] % longest_record(format, writer.width_code));
+  const uint16_t per_record = static_cast<uint16_t>(1 + data[7] % longest_record(format, writer.width_code));
   std::string text;
   put(writer, header_record(name.c_str()), text);
   ObjectRecord record;

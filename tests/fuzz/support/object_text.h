@@ -25,7 +25,9 @@ bool got_object_line(Result result) {
   }
 }
 
-inline bool next_object_line(FILE* file, ObjectLine& line) { return got_object_line(read_object_line(file, line)); }
+inline bool next_object_line(FILE* file, ObjectLine& line) {
+  return got_object_line(read_object_line(file, line));
+}
 
 // Target memory as a reader of records builds it: address -> byte, a later
 // record overwriting an earlier one.
