@@ -56,7 +56,6 @@ int pipe_holding(const uint8_t* bytes, size_t size) {
   return fds[0];
 }
 
-
 // The keys the console reads from `bytes`, each checked on the way.
 std::vector<uint8_t> read_keys(const uint8_t* bytes, size_t count, bool terminal) {
   const int fd = pipe_holding(bytes, count);
