@@ -47,8 +47,8 @@ struct KnownSymbol {
   uint8_t space;
 };
 const KnownSymbol known_symbols[] = {
-    {"START", 0x001000, SPACE_SP},     {"MAIN.start", 0x000400, SPACE_ANY}, {"DATA", 0x00FFFE, SPACE_SD},
-    {"total", 0xFFFFFC, SPACE_UD},     {"&1", 0x001000, SPACE_SP},          {"user", 0x020000, SPACE_UP},
+    {"START", 0x001000, SPACE_SP},   {"MAIN.start", 0x000400, SPACE_ANY}, {"DATA", 0x00FFFE, SPACE_SD},
+    {"total", 0xFFFFFC, SPACE_UD},   {"&1", 0x001000, SPACE_SP},          {"user", 0x020000, SPACE_UP},
     {"$$.low", 0x000000, SPACE_ANY},
 };
 
@@ -124,7 +124,8 @@ void check_word(const char* word, int radix) {
   begin();
   const bool a24_ok = finish(parse_address24(word, address24));
   if (word_ok != long_ok || a24_ok != long_ok) __builtin_trap();
-  if (long_ok && (word_value != (long_value & 0xFFFF) || address24 != (long_value & 0xFFFFFF))) __builtin_trap();
+  if (long_ok && (word_value != (long_value & 0xFFFF) || address24 != (long_value & 0xFFFFFF)))
+    __builtin_trap();
 
   uint32_t address = 0;
   uint8_t address_space = 0;

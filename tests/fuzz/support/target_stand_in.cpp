@@ -18,7 +18,8 @@ uint8_t stand_in_byte(uint8_t space, uint32_t address) {
 
 uint32_t stand_in_register(uint8_t id) { return 0x01010101u * id; }
 
-uint32_t read_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size, void* buffer, bool) {
+uint32_t read_memory(uint8_t space, uint32_t address, uint32_t unit_count, int unit_size, void* buffer,
+                     bool) {
   target_stand_in.memory_reads.push_back(StandInRead{space, address, unit_count, unit_size});
   if (!target_stand_in.present) {
     format_error(ERR_TARGET_FAULT);
@@ -28,7 +29,8 @@ uint32_t read_memory(uint8_t space, uint32_t address, uint32_t unit_count, int u
   for (uint32_t u = 0; u < unit_count; ++u) {
     uint32_t value = 0;
     for (int b = 0; b < unit_size; ++b)
-      value = (value << 8) | stand_in_byte(space, (address + u * static_cast<uint32_t>(unit_size) + b) & 0xFFFFFF);
+      value = (value << 8) |
+              stand_in_byte(space, (address + u * static_cast<uint32_t>(unit_size) + b) & 0xFFFFFF);
     if (unit_size == 1) {
       out[u] = static_cast<uint8_t>(value);
     } else if (unit_size == 2) {
