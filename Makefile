@@ -1,11 +1,14 @@
 # Thin wrapper around CMake. `make run` builds the two programs and starts the
 # debugger on the simulated board, `make test` builds everything and runs
-# every test, `make bench` the benchmarks.
+# every test, `make bench` the benchmarks, `make fuzz` the fuzz targets.
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 
-.PHONY: all deps configure build programs run test bench asan clean regen format format-check
+.PHONY: all deps configure build programs run test bench asan fuzz clean regen format format-check
 
 all: build
 
@@ -36,6 +39,17 @@ test: build
 asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DKEV_SANITIZE=ON -DKEV_BENCH=OFF"
 
+# The fuzz targets of tests/fuzz, built with clang into $(FUZZ_BUILD)/ (only
+# what they need) and run one after another for FUZZ_SECONDS seconds each
+# (FUZZ_TARGETS="object_file values" runs only those). The first finding
+# fails, with its input in $(FUZZ_BUILD)/findings/<target>/.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKEV_FUZZ=ON -DKEV_TESTS=OFF -DKEV_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets > $(FUZZ_BUILD)/fuzz-build.log 2>&1 \
+	  || { cat $(FUZZ_BUILD)/fuzz-build.log; exit 1; }
+	@bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: build
 	@bash bench/run_all.sh $(BUILD)
 
@@ -54,4 +68,4 @@ format-check:
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -63,17 +63,39 @@ void push_extended(uint8_t scan) {
   kbd.keys.push_back(scan);
 }
 
+void decode_terminal_escape();
+
+// One byte from a terminal as a key: DEL is Backspace (the key labelled
+// Backspace sends DEL on most terminals), ESC starts an escape sequence, and
+// a NUL (Ctrl-@, Ctrl-Space) is no key at all, since a 0 byte would make an
+// extended key of what follows.
+void push_terminal_byte(int c) {
+  if (c == 27) {
+    decode_terminal_escape();
+  } else if (c == 127) {
+    push_key(8);
+  } else if (c != 0) {
+    push_key(static_cast<uint8_t>(c));
+  }
+}
+
 // Reads and decodes what a terminal sends after an ESC.
 void decode_terminal_escape() {
   int c = raw_byte(ESCAPE_TIMEOUT_MS);
+  // ESC ESC: the first is the ESC key, the second starts the sequence anew.
+  while (c == 27) {
+    push_key(27);
+    c = raw_byte(ESCAPE_TIMEOUT_MS);
+  }
   if (c < 0) {
     push_key(27);
     return;
   }
   if (c != '[' && c != 'O') {
-    // ESC followed by an ordinary key: the ESC key, then that key.
+    // ESC followed by an ordinary key: the ESC key, then that key read as
+    // on its own (ESC DEL is ESC and Backspace).
     push_key(27);
-    push_key(static_cast<uint8_t>(c));
+    push_terminal_byte(c);
     return;
   }
   char seq[16];
@@ -98,13 +120,7 @@ void fill(int timeout_ms) {
     if (c < 0) return;
     timeout_ms = 0;
     if (is_interactive()) {
-      if (c == 27) {
-        decode_terminal_escape();
-      } else if (c == 127) {
-        push_key(8);  // the key labelled Backspace sends DEL on most terminals
-      } else {
-        push_key(static_cast<uint8_t>(c));
-      }
+      push_terminal_byte(c);
       continue;
     }
     // A scripted session.

@@ -4,7 +4,7 @@
 //
 // On a terminal the escape sequences of xterm and the Linux console are
 // decoded into those scan codes; a lone ESC is recognised after a short
-// pause; DEL reads as backspace. When standard input is not a terminal the
+// pause; DEL reads as backspace; a NUL byte (Ctrl-@) is no key. When standard input is not a terminal the
 // bytes are taken as they come (a scripted session): LF is Enter, a CR LF pair
 // is one Enter, and a 0 byte takes the next byte as a scan code, so scripts
 // can press cursor and function keys too. End of input is reported, never

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
+# Installs the Debian packages the build, the tests, the fuzz targets (clang
+# and its runtime libraries: libFuzzer and the sanitizers) and the benchmarks
+# need.
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -eu
 pkgs=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-      binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format gdb-multiarch)
+      binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format gdb-multiarch clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

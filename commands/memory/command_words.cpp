@@ -92,7 +92,10 @@ int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t s
     uint32_t length = 0;
     if (!end_word[1]) return format_error(ERR_NO_PARAMETER, end_word);
     if (!parse_decimal(end_word, length)) return 0;
-    end = (start + length - 1) & 0xFFFFFF;
+    // An empty block, or one that would run past the top of the address
+    // space, is refused rather than taken round to address 0.
+    if (length == 0 || length - 1 > 0xFFFFFFu - start) return format_error(ERR_GREATER, start_word, end_word);
+    end = start + length - 1;
   } else {
     uint8_t end_space = 0;
     if (!parse_address(end_word, end, end_space)) return 0;

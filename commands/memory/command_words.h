@@ -57,8 +57,8 @@ int16_t parse_range_length(const char* start_word, const char* end_word, uint32_
                            uint32_t& length);
 
 // The end of a MOVE or COMPARE block: an end address, or "+length", a
-// decimal count of bytes (end = start + length - 1 within 24 bits); an end
-// below the start is error -7.
+// decimal count of bytes (end = start + length - 1); an end below the
+// start, a length of 0 and one that runs past 0xFFFFFF are error -7.
 int16_t parse_block_end(const char* start_word, const char* end_word, uint32_t start, uint32_t& end);
 
 // Whether one unit of `unit_size` bytes can stand at `address`: a word or a

@@ -69,6 +69,21 @@ TEST_F(RangeTest, BlockEndRules) {
   EXPECT_STREQ(error_text(), "Parameter error. \"FFFFF0\" is greater than \"+20\" - Swap or revise.\n");
 }
 
+TEST_F(RangeTest, ABlockLengthIsNeverTakenRoundTheAddressSpace) {
+  uint32_t end = 0;
+  ASSERT_EQ(parse_block_end("0", "+16777216", 0, end), 1);  // all of it
+  EXPECT_EQ(end, 0xFFFFFFu);
+  // From 0, +0 and lengths above 16 MB wrapped to an end at or above the
+  // start: MOVE 0 +0 moved all 16 MB, and +20000000 only 3 MB of them.
+  for (const char* length : {"+0", "+16777217", "+20000000", "+5-10"}) {
+    EXPECT_EQ(parse_block_end("0", length, 0, end), 0) << length;
+    EXPECT_STREQ(error_text(), ("Parameter error. \"0\" is greater than \"" + std::string(length) +
+                                "\" - Swap or revise.\n")
+                                   .c_str());
+  }
+  EXPECT_EQ(parse_block_end("10", "+33554433", 0x10, end), 0);
+}
+
 TEST_F(RangeTest, WordsThatBeginWithALetterAreSymbolNames) {
   // A hex number that begins with A-F needs its leading 0; without it the
   // word is a symbol name, in the end word as in the start word.

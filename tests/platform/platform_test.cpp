@@ -75,6 +75,39 @@ TEST_F(ScriptedKeyboard, KeysAreNotEndedWhileInputIsOpen) {
   EXPECT_EQ(drain(), "\x1b\x7f");
 }
 
+// Keys from a terminal: the whole input is in the pipe and its end is
+// reached, so an escape sequence is never waited for.
+class TerminalKeyboard : public ScriptedKeyboard {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds), 0);
+    keyboard_use_descriptor(fds[0], true);
+  }
+  std::string keys_of(const std::string& bytes) {
+    feed(bytes);
+    close(fds[1]);
+    fds[1] = -1;
+    return drain();
+  }
+};
+
+TEST_F(TerminalKeyboard, SequencesGiveScanCodesAndDelIsBackspace) {
+  EXPECT_EQ(keys_of("a\x1b[Ab\x7f"), std::string("a\0\x48"
+                                                 "b\x08",
+                                                 5));
+}
+
+TEST_F(TerminalKeyboard, ANulByteIsNoKeyAndMakesNoScanCodeOfTheNextKey) {
+  // Ctrl-@ and Ctrl-Space send a NUL; "H" behind it must not become Up.
+  EXPECT_EQ(keys_of(std::string("\0Hx\0", 4)), "Hx");
+}
+
+TEST_F(TerminalKeyboard, TheKeyAfterALoneEscIsReadAsOnItsOwn) {
+  // ESC DEL (Alt-Backspace) is ESC and Backspace; ESC ESC [ A is ESC and Up,
+  // not ESC, ESC and the text "[A".
+  EXPECT_EQ(keys_of("\x1b\x7f\x1b\x1b[A"), std::string("\x1b\x08\x1b\0\x48", 5));
+}
+
 TEST_F(ScriptedKeyboard, TheIdleHookHearsOfEveryWait) {
   static int calls = 0;
   calls = 0;

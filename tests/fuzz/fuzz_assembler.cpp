@@ -1,6 +1,11 @@
-// libFuzzer target for the line assembler and the disassembler: any line
-// must either assemble or fail with an "ASM : " message, and whatever it
-// assembles must disassemble and assemble back to the same words.
+// libFuzzer target for the line assembler and the disassembler: the first
+// byte picks the CPU (68000 or 68010), the rest is one line as ASSEMBLE
+// reads it, with no symbol table attached. Traps when
+//   - a line fails without an "ASM : " message;
+//   - a line that assembles gives fewer than 1 or more than 5 words;
+//   - the words do not disassemble, or disassemble to another length;
+//   - the disassembled text does not assemble back to the same words.
+// Libraries: kevasm
 #include <cstdint>
 #include <cstdlib>
 #include <string>
