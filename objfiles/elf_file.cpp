@@ -107,6 +107,13 @@ int16_t read_elf_bytes(const char* name, ElfFile& file) {
     return elf_fail(file, ELF_PROBLEM_TARGET_ERROR);
   }
   file.bytes.clear();
+  // The file's size, where it has one, saves growing the buffer as it fills.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0 && static_cast<unsigned long>(size) <= ELF_FILE_MAX)
+      file.bytes.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   std::array<uint8_t, READ_BLOCK> block;
   bool too_large = false;
   for (;;) {
@@ -140,7 +147,8 @@ int16_t open_elf_program(ElfFile& file) {
   if (header.e_type != ET_EXEC) return elf_fail(file, ELF_PROBLEM_NOT_EXECUTABLE);
   if (!header_tables_fit(file, header)) return elf_fail(file, ELF_PROBLEM_TRUNCATED);
   file.elf = elf_memory(reinterpret_cast<char*>(file.bytes.data()), file.bytes.size());
-  if (!file.elf || elf_kind(file.elf) != ELF_K_ELF) return elf_fail(file, ELF_PROBLEM_UNREADABLE, elf_errmsg(-1));
+  if (!file.elf || elf_kind(file.elf) != ELF_K_ELF)
+    return elf_fail(file, ELF_PROBLEM_UNREADABLE, elf_errmsg(-1));
   file.entry = header.e_entry;
   return check_sections(file);
 }
@@ -159,7 +167,8 @@ std::string elf_problem_text(const ElfFile& file) {
     case ELF_PROBLEM_NOT_EXECUTABLE: return "is not a linked program (an object file or a shared library).";
     case ELF_PROBLEM_UNREADABLE: return "cannot be read: " + file.detail + ".";
     case ELF_PROBLEM_DEBUG_INFO:
-      return "has debug information that cannot be read: " + file.detail + " (LOAD /CODE loads its code alone).";
+      return "has debug information that cannot be read: " + file.detail +
+             " (LOAD /CODE loads its code alone).";
     case ELF_PROBLEM_TOO_LARGE: return "is larger than 256 MB.";
     default: return "cannot be loaded.";
   }
