@@ -142,14 +142,16 @@ bool elf_function_place(const ElfDeclarations& declarations, const char* name, u
   auto after = std::upper_bound(functions.begin(), functions.end(), address,
                                 [](uint32_t a, const ElfFunction& f) { return a < f.low; });
   const ElfFunction* best = nullptr;
-  for (size_t i = static_cast<size_t>(after - functions.begin()); i-- > 0 && declarations.reach[i] >= address;) {
+  for (size_t i = static_cast<size_t>(after - functions.begin());
+       i-- > 0 && declarations.reach[i] >= address;) {
     const ElfFunction& f = functions[i];
     if (address > f.last || !std::strstr(name, f.name)) continue;
     // The first unit wins; within it the smallest range, and of equal ones
     // the entry read last.
-    if (best && (f.unit > best->unit ||
-                 (f.unit == best->unit && (f.last - f.low > best->last - best->low ||
-                                           (f.last - f.low == best->last - best->low && f.order < best->order)))))
+    if (best &&
+        (f.unit > best->unit ||
+         (f.unit == best->unit && (f.last - f.low > best->last - best->low ||
+                                   (f.last - f.low == best->last - best->low && f.order < best->order)))))
       continue;
     best = &f;
   }

@@ -26,7 +26,7 @@ struct ElfPlace {
 // One range of code of a subprogram, inlined subroutine or entry point.
 struct ElfFunction {
   uint32_t low = 0;
-  uint32_t last = 0;          // last address of the range
+  uint32_t last = 0;           // last address of the range
   const char* name = nullptr;  // its linkage name, else its name (libdw's string)
   ElfPlace place;
   uint32_t unit = 0;   // index of its compilation unit
@@ -34,8 +34,8 @@ struct ElfFunction {
 };
 
 struct ElfDeclarations {
-  std::vector<ElfFunction> functions;  // by low address once finished
-  std::vector<uint32_t> reach;         // reach[i]: the highest `last` of functions[0 .. i]
+  std::vector<ElfFunction> functions;                // by low address once finished
+  std::vector<uint32_t> reach;                       // reach[i]: the highest `last` of functions[0 .. i]
   std::unordered_map<uint32_t, ElfPlace> variables;  // by address
 };
 

@@ -28,7 +28,9 @@ bool label_digits_follow(const char* name) {
 
 // The label conventions of the symbol file path (mkload): "_L12" is a local
 // label and is left out, "LL12" a line-number label that becomes "#12".
-bool is_local_label(const char* name) { return name[0] == '_' && name[1] == 'L' && label_digits_follow(name); }
+bool is_local_label(const char* name) {
+  return name[0] == '_' && name[1] == 'L' && label_digits_follow(name);
+}
 bool is_line_label(const char* name) { return name[0] == 'L' && name[1] == 'L' && label_digits_follow(name); }
 
 // A name a symbol line can carry: name characters, not beginning with a
@@ -124,7 +126,8 @@ int16_t read_elf_symbols(ElfFile& file, const ElfDeclarations& declarations, con
     blocks.add(modules, module_of[i], is_line_label(name) ? "#" + std::string(name + 2) : std::string(name),
                table[i].value);
   }
-  for (const ElfLineSymbol& l : lines.symbols) blocks.add(modules, l.module, "#" + std::to_string(l.line), l.address);
+  for (const ElfLineSymbol& l : lines.symbols)
+    blocks.add(modules, l.module, "#" + std::to_string(l.line), l.address);
 
   symbols.clear();
   for (auto& block : blocks.blocks)

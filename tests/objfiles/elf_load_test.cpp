@@ -191,12 +191,13 @@ TEST_F(ElfLoadTest, StaticFunctionsOfOneNameStayApartByModule) {
 TEST_F(ElfLoadTest, RomCopyOfDataLandsAtItsLoadAddress) {
   fill(0x8000, 0x40, 0xA5);
   fill(0x20000, 0x20, 0xA5);
-  EXPECT_EQ(load(FIXTURES + "rom.elf"), "Loading Object File \"" + FIXTURES +
-                                            "rom.elf\"\nCompleted Loading. Start Address: SP:008000\n");
+  EXPECT_EQ(load(FIXTURES + "rom.elf"),
+            "Loading Object File \"" + FIXTURES + "rom.elf\"\nCompleted Loading. Start Address: SP:008000\n");
   EXPECT_EQ(verify(FIXTURES + "rom.srec"), HEADING);
   // greeting "ROM->RAM" and a pad byte, then counter 11223344H, at the ROM
   // address behind the code; the run address in RAM and .bss stay as they were.
-  EXPECT_EQ(memory(0x8028, 14), (Bytes{'R', 'O', 'M', '-', '>', 'R', 'A', 'M', 0, 0, 0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(memory(0x8028, 14),
+            (Bytes{'R', 'O', 'M', '-', '>', 'R', 'A', 'M', 0, 0, 0x11, 0x22, 0x33, 0x44}));
   EXPECT_EQ(memory(0x8036, 4), Bytes(4, 0xA5));
   EXPECT_EQ(memory(0x20000, 0x20), Bytes(0x20, 0xA5));
   EXPECT_EQ(value_of("rom.greeting"), 0x20000u);  // symbols have the run address
@@ -204,8 +205,9 @@ TEST_F(ElfLoadTest, RomCopyOfDataLandsAtItsLoadAddress) {
 }
 
 TEST_F(ElfLoadTest, WithoutDebugInformationSymbolsLoadWithoutLines) {
-  EXPECT_EQ(load(FIXTURES + "nodebug.elf"), "Loading Object File \"" + FIXTURES +
-                                                "nodebug.elf\"\nCompleted Loading. Start Address: SP:001000\n");
+  EXPECT_EQ(
+      load(FIXTURES + "nodebug.elf"),
+      "Loading Object File \"" + FIXTURES + "nodebug.elf\"\nCompleted Loading. Start Address: SP:001000\n");
   EXPECT_EQ(symbol_count(), 10u);
   for (SymbolEntry* e = first_symbol(); e; e = next_symbol()) {
     EXPECT_NE(e->name[0], '#') << symbol_full_name(e);
@@ -221,9 +223,9 @@ struct BadFile {
 
 TEST_F(ElfLoadTest, BadFilesAreRefusedAndLoadNothing) {
   const BadFile cases[] = {
-      {"truncated.elf", "is truncated."},                 // two.elf cut inside its code
-      {"little.elf", "is not a 68000 program."},          // marked little-endian
-      {"x86.elf", "is not a 68000 program."},             // 64-bit, another machine
+      {"truncated.elf", "is truncated."},         // two.elf cut inside its code
+      {"little.elf", "is not a 68000 program."},  // marked little-endian
+      {"x86.elf", "is not a 68000 program."},     // 64-bit, another machine
       {"relocatable.elf", "is not a linked program (an object file or a shared library)."},
       {"high.elf", nullptr},   // code at 1000000H
       {"cross.elf", nullptr},  // code from FFFFFCH to 1000003H
@@ -234,10 +236,10 @@ TEST_F(ElfLoadTest, BadFilesAreRefusedAndLoadNothing) {
     fill(0x1000, 0x100, 0xA5);
     ASSERT_TRUE(write_register(REG_PC, 0x1234));
     const std::string path = FIXTURES + c.file;
-    const std::string expected =
-        "Loading Object File \"" + path + "\"\n" +
-        (c.message ? "KEV : ELF file \"" + path + "\" " + c.message : "EMU : Illegal address in object file.") +
-        "\n";
+    const std::string expected = "Loading Object File \"" + path + "\"\n" +
+                                 (c.message ? "KEV : ELF file \"" + path + "\" " + c.message
+                                            : "EMU : Illegal address in object file.") +
+                                 "\n";
     EXPECT_EQ(load(path, "", 0), expected);
     EXPECT_EQ(memory(0x1000, 0x100), Bytes(0x100, 0xA5));
     EXPECT_EQ(pc(), 0x1234u);
@@ -267,8 +269,12 @@ struct PartsCase {
 
 TEST_F(ElfLoadTest, CodeAndSymbolsQualifiersLoadOnePart) {
   const PartsCase cases[] = {
-      {"", true, true},          {"/CODE ", true, false},     {"/C ", true, false},
-      {"/SYMBOLS ", false, true}, {"/SYM ", false, true},      {"/S /C ", true, true},
+      {"", true, true},
+      {"/CODE ", true, false},
+      {"/C ", true, false},
+      {"/SYMBOLS ", false, true},
+      {"/SYM ", false, true},
+      {"/S /C ", true, true},
       {"/FAST /CODE ", true, false},
   };
   const std::string elf = FIXTURES + "two.elf";
@@ -282,9 +288,10 @@ TEST_F(ElfLoadTest, CodeAndSymbolsQualifiersLoadOnePart) {
       fill(start, 0x40, 0xA5);
       ASSERT_TRUE(write_register(REG_PC, 0x1234));
       const std::string shown = load(path, c.qualifiers);
-      EXPECT_EQ(shown, "Loading Object File \"" + path + "\"\nCompleted Loading" +
-                           (c.code ? (is_elf ? ". Start Address: SP:001000" : ". Start Address: SP:000400") : "") +
-                           "\n");
+      EXPECT_EQ(shown,
+                "Loading Object File \"" + path + "\"\nCompleted Loading" +
+                    (c.code ? (is_elf ? ". Start Address: SP:001000" : ". Start Address: SP:000400") : "") +
+                    "\n");
       EXPECT_EQ(memory(start, 0x40) != Bytes(0x40, 0xA5), c.code);
       EXPECT_EQ(pc(), c.code ? start : 0x1234u);
       EXPECT_EQ(symbol_count() > 0, c.symbols);

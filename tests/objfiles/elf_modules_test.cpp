@@ -12,14 +12,14 @@ struct Case {
 
 TEST(ElfModules, ANameIsTheFilesBaseNameWithoutItsLastExtension) {
   const Case cases[] = {
-      {"sort.c", "sort"},                    // the plain case
-      {"/work/src/crt0.s", "crt0"},          // directories go
-      {"./lib/io.inc.h", "io_inc"},          // only the last extension goes, the "." left becomes "_"
-      {"src/fast-io.c", "fast_io"},          // characters a module name cannot hold become "_"
-      {"dir.d/Makefile", "Makefile"},        // no extension: the whole base name
-      {"a$b#c_1.S", "a$b#c_1"},              // "$", "#", "_" and digits stay
-      {"C:\\src\\main.c", "C__src_main"},    // only "/" separates directories
-      {".hidden", ""},                       // nothing left: the default module
+      {"sort.c", "sort"},                  // the plain case
+      {"/work/src/crt0.s", "crt0"},        // directories go
+      {"./lib/io.inc.h", "io_inc"},        // only the last extension goes, the "." left becomes "_"
+      {"src/fast-io.c", "fast_io"},        // characters a module name cannot hold become "_"
+      {"dir.d/Makefile", "Makefile"},      // no extension: the whole base name
+      {"a$b#c_1.S", "a$b#c_1"},            // "$", "#", "_" and digits stay
+      {"C:\\src\\main.c", "C__src_main"},  // only "/" separates directories
+      {".hidden", ""},                     // nothing left: the default module
   };
   for (const Case& c : cases) EXPECT_EQ(elf_module_name(c.path), c.module) << c.path;
 }

@@ -21,15 +21,15 @@ struct Case {
 
 TEST(FormatQualifiers, EachQualifierIsFoundByItsFirstLetter) {
   const Case cases[] = {
-      {"LOAD f", true, 1, FORMAT_MOTOROLA, false, LOAD_PART_ALL},        // none: S-records, everything
+      {"LOAD f", true, 1, FORMAT_MOTOROLA, false, LOAD_PART_ALL},  // none: S-records, everything
       {"LOAD /I f", true, 1, FORMAT_INTEL, false, LOAD_PART_ALL},
-      {"LOAD /D f", true, 1, FORMAT_DUMP, false, LOAD_PART_ALL},          // D is still DUMP
-      {"LOAD /F f", true, 1, FORMAT_MOTOROLA, true, LOAD_PART_ALL},       // F is still FAST
+      {"LOAD /D f", true, 1, FORMAT_DUMP, false, LOAD_PART_ALL},     // D is still DUMP
+      {"LOAD /F f", true, 1, FORMAT_MOTOROLA, true, LOAD_PART_ALL},  // F is still FAST
       {"LOAD /C f", true, 1, FORMAT_MOTOROLA, false, LOAD_PART_CODE},
       {"LOAD /SYMBOLS f", true, 1, FORMAT_MOTOROLA, false, LOAD_PART_SYMBOLS},
-      {"LOAD /S /C f", true, 1, FORMAT_MOTOROLA, false, LOAD_PART_ALL},   // both parts named: both
+      {"LOAD /S /C f", true, 1, FORMAT_MOTOROLA, false, LOAD_PART_ALL},     // both parts named: both
       {"LOAD /SYMBOLX f", true, 0, FORMAT_MOTOROLA, false, LOAD_PART_ALL},  // not a prefix
-      {"SAVE /C f 0 1", false, 0, FORMAT_MOTOROLA, false, LOAD_PART_ALL},  // LOAD's only
+      {"SAVE /C f 0 1", false, 0, FORMAT_MOTOROLA, false, LOAD_PART_ALL},   // LOAD's only
       {"VERIFY /S f", false, 0, FORMAT_MOTOROLA, false, LOAD_PART_ALL},
   };
   for (const Case& c : cases) {
