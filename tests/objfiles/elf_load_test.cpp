@@ -179,12 +179,13 @@ TEST_F(ElfLoadTest, StaticFunctionsOfOneNameStayApartByModule) {
   load(FIXTURES + "two.elf");
   EXPECT_EQ(value_of("main.helper"), 0x1008u);
   EXPECT_EQ(value_of("util.helper"), 0x1050u);
-  EXPECT_EQ(value_of("main.count"), 0x1090u);
-  EXPECT_EQ(value_of("util.count"), 0x1088u);
-  EXPECT_EQ(value_of("main.calls.0"), 0x108Cu);  // a static local, in its function's file
+  EXPECT_EQ(value_of("main.count"), 0x10B0u);
+  EXPECT_EQ(value_of("util.count"), 0x10A8u);
+  EXPECT_EQ(value_of("main.calls.0"), 0x10ACu);            // a static local, in its function's file
+  EXPECT_EQ(value_of("util.scale.constprop.0"), 0x1062u);  // a clone, in its function's file
   EXPECT_EQ(value_of("start._start"), 0x1000u);
   EXPECT_STREQ(line_symbol_at(0x1008), "main.#8");
-  EXPECT_STREQ(line_symbol_at(0x1050), "util.#5");
+  EXPECT_STREQ(line_symbol_at(0x1050), "util.#6");
   EXPECT_STREQ(line_symbol_at(0x1000), "start.#5");
 }
 
@@ -208,7 +209,7 @@ TEST_F(ElfLoadTest, WithoutDebugInformationSymbolsLoadWithoutLines) {
   EXPECT_EQ(
       load(FIXTURES + "nodebug.elf"),
       "Loading Object File \"" + FIXTURES + "nodebug.elf\"\nCompleted Loading. Start Address: SP:001000\n");
-  EXPECT_EQ(symbol_count(), 10u);
+  EXPECT_EQ(symbol_count(), 11u);
   for (SymbolEntry* e = first_symbol(); e; e = next_symbol()) {
     EXPECT_NE(e->name[0], '#') << symbol_full_name(e);
     EXPECT_STREQ(e->module->name, "$$") << symbol_full_name(e);
