@@ -85,15 +85,6 @@ bool is_elf_magic(const uint8_t* data, size_t size) {
   return size >= sizeof ELF_MAGIC && std::memcmp(data, ELF_MAGIC, sizeof ELF_MAGIC) == 0;
 }
 
-bool file_is_elf(const char* name) {
-  FILE* f = open_host_file(name, "rb");
-  if (!f) return false;
-  uint8_t head[sizeof ELF_MAGIC] = {};
-  const size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return is_elf_magic(head, n);
-}
-
 int16_t elf_fail(ElfFile& file, ElfProblem problem, const char* detail) {
   file.problem = problem;
   file.detail = detail ? detail : "";

@@ -44,9 +44,6 @@ struct ElfFile {
 // True when `data` begins with the ELF magic bytes 7F 45 4C 46.
 bool is_elf_magic(const uint8_t* data, size_t size);
 
-// True when the file opens and begins with the ELF magic bytes.
-bool file_is_elf(const char* name);
-
 // Reads the whole file into `file.bytes`. Returns 1, or 0 with the problem
 // set: ELF_PROBLEM_TARGET_ERROR with -90 (no such file) or -93 (a read
 // error) formatted, or ELF_PROBLEM_TOO_LARGE.

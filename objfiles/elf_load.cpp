@@ -1,8 +1,12 @@
 // Loading an ELF program into the target and the symbol table.
 #include "objfiles/elf_load.h"
 
+#include <array>
+#include <cstdio>
+
 #include "objfiles/elf_program.h"
 #include "objfiles/format_qualifiers.h"
+#include "platform/files.h"
 #include "shell/console.h"
 #include "shell/errors.h"
 #include "shell/keys.h"
@@ -59,6 +63,15 @@ int16_t enter_symbols(const ElfProgram& program, RecordStore& store) {
 }
 
 }  // namespace
+
+bool file_is_elf(const char* name) {
+  FILE* f = open_host_file(name, "rb");
+  if (!f) return false;
+  std::array<uint8_t, 4> head{};
+  const size_t n = std::fread(head.data(), 1, head.size(), f);
+  std::fclose(f);
+  return is_elf_magic(head.data(), n);
+}
 
 int16_t load_elf_object(const std::string& name, uint8_t parts, RecordStore& store) {
   ElfProgram program;

@@ -10,6 +10,9 @@
 
 #include "objfiles/transfer_buffer.h"
 
+// True when the file opens and begins with the ELF magic bytes.
+bool file_is_elf(const char* name);
+
 // Loads the parts LOAD names (ElfParts, objfiles/elf_program.h) of the file.
 // The whole file is read and checked before anything is written. Prints
 // "Loading Object File" and every error itself; returns 1, or 0 after a

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "objfiles/elf_file.h"
 #include "objfiles/elf_load.h"
 #include "objfiles/format_qualifiers.h"
 #include "objfiles/load_hooks.h"
