@@ -6,6 +6,8 @@
 #                reads it too)
 #   NAME.abs     the output of mkload -s: joined records, no symbol lines
 #   NAME.sym     the symbol file mkload -s sorted by address
+#   NAME.elf     the linked program with its debug information (LOAD reads
+#                it as it is: code, symbols and line symbols in one step)
 #
 # Usage: examples/build.sh [mkload]   (default: the mkload of ../build)
 # CROSS sets the tool prefix (default m68k-linux-gnu-).
@@ -27,8 +29,10 @@ mkload=$(cd "$(dirname "$mkload")" && pwd)/$(basename "$mkload")
 # -fno-store-merging: GCC 12 merges neighbouring byte stores into
 # one word or long write, which takes an address error on a 68000 when the
 # address is odd.
-CFLAGS="-m68000 -O2 -g -ffreestanding -fno-builtin -fno-pic -fno-store-merging -Wall -Wextra"
-ASFLAGS="-m68000 -g"
+# The debug prefix maps keep the build folder out of the ELF files, so that
+# they come out the same wherever they are built.
+CFLAGS="-m68000 -O2 -g -ffreestanding -fno-builtin -fno-pic -fno-store-merging -Wall -Wextra -fdebug-prefix-map=$here=."
+ASFLAGS="-m68000 -g --debug-prefix-map $here=."
 LDFLAGS="-T $here/m68k.ld -z noexecstack --no-warn-rwx-segments"
 
 work=$(mktemp -d)
@@ -50,7 +54,9 @@ link() {
         END { if (!done) while ((getline l < symbols) > 0) print l }
     ' "$work/$name.s19" > "$here/${name}_in.abs"
     "$mkload" -s "$here/${name}_in.abs" "$here/$name.abs"
-    echo "built $name: ${name}_in.abs $name.abs $name.sym"
+    cp "$work/$name.elf" "$here/$name.elf"
+    chmod 644 "$here/$name.elf"
+    echo "built $name: ${name}_in.abs $name.abs $name.sym $name.elf"
 }
 
 # Paths handed to the tools are relative to this folder, so that the debug

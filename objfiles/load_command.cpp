@@ -1,9 +1,11 @@
 // LOAD: an optional event file, then an object file of records, symbol
-// lines and module lines; data goes into target memory through the
-// transfer buffer, symbols into the symbol table.
+// lines and module lines, or an ELF program (objfiles/elf_load.h); data
+// goes into target memory through the transfer buffer, symbols into the
+// symbol table.
 #include <cstdio>
 #include <string>
 
+#include "objfiles/elf_load.h"
 #include "objfiles/format_qualifiers.h"
 #include "objfiles/load_hooks.h"
 #include "objfiles/object_lines.h"
@@ -76,7 +78,7 @@ int16_t load_event_file(const std::string& name) {
   return 1;
 }
 
-int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& store) {
+int16_t load_object_file(const std::string& name, uint16_t format, uint8_t parts, RecordStore& store) {
   FILE* file = open_host_file(name.c_str(), "r");
   if (!file) return report_error(ERR_FILE_OPEN);
   bool ok = put_textf("Loading Object File \"%s\"\n", name.c_str()) != 0;
@@ -110,7 +112,7 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
     const char* text = line.c_str();
     if (text[0] == ' ' || text[0] == '\t') {
       handled = true;
-      if (!read_symbol_line(symbols, text)) {
+      if ((parts & LOAD_PART_SYMBOLS) && !read_symbol_line(symbols, text)) {
         report_pending();
         // What was gathered before the failing line still goes to the target.
         if (!flush_record_store(store)) report_pending();
@@ -125,6 +127,7 @@ int16_t load_object_file(const std::string& name, uint16_t format, RecordStore& 
       if (!load_hooks.event_line(text)) report_pending();
     } else if (starts_record(format, text)) {
       handled = true;
+      if (!(parts & LOAD_PART_CODE)) continue;
       parse_record(format, text, record, segments);
       if (!store_record(store, record)) {
         report_pending();
@@ -186,7 +189,10 @@ int16_t load_command(int16_t count, char** words) {
 
   int16_t ok = 1;
   if (!event_name.empty()) ok = load_event_file(event_name);
-  if (ok && !object_name.empty()) ok = load_object_file(object_name, options.format, store);
+  if (ok && !object_name.empty())
+    ok = file_is_elf(object_name.c_str())
+             ? load_elf_object(object_name, options.parts, store)
+             : load_object_file(object_name, options.format, options.parts, store);
   end_symbol_load();
   if (!ok) return 0;
 

@@ -1,5 +1,6 @@
 // The object file commands of the ICE command table:
-//   LOAD [/INTEL|/MOTOROLA|/DUMP|/FAST ...] objectfile [eventfile]
+//   LOAD [/INTEL|/MOTOROLA|/DUMP|/FAST|/CODE|/SYMBOLS ...] objectfile [eventfile]
+//        (an objectfile that begins with the ELF magic bytes is an ELF program)
 //   SAVE [/INTEL|/MOTOROLA|/DUMP] file start end|+length [entry]
 //   VERIFY [/INTEL|/MOTOROLA|/DUMP] file
 #pragma once

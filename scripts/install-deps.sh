@@ -5,7 +5,8 @@
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -eu
 pkgs=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-      binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format gdb-multiarch clang libclang-rt-dev)
+      binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format gdb-multiarch clang libclang-rt-dev
+      pkg-config libelf-dev libdw-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,7 +3,8 @@
 #  - the Layout list names only folders that exist;
 #  - the recipe of "Running an example" is the one the transcripts
 #    run_example_sort_examples (typed in examples/) and run_example_sort (from
-#    the repository root, the files named with their folder) run;
+#    the repository root, the files named with their folder) run, and the one
+#    of "Running an example from its ELF file" is run_example_sort_elf_examples;
 #  - the example model file shown in README.md is examples/interrupt.target.
 #
 #   check_docs.sh SOURCE_DIR
@@ -45,6 +46,12 @@ fi
 from_root=$(printf '%s\n' "$recipe" | sed -E 's|^LOAD (.*)$|LOAD examples/\1|')
 if [ "$from_root" != "$(session_recipe "$transcripts/run_example_sort.session")" ]; then
   fail "the recipe of examples/README.md, named from the repository root, differs from run_example_sort.session"
+fi
+
+elf_recipe=$(block_after "$src/examples/README.md" "## Running an example from its ELF file")
+[ -n "$elf_recipe" ] || fail "examples/README.md has no recipe under \"## Running an example from its ELF file\""
+if [ "$elf_recipe" != "$(session_recipe "$transcripts/run_example_sort_elf_examples.session")" ]; then
+  fail "the ELF recipe of examples/README.md differs from run_example_sort_elf_examples.session"
 fi
 
 shown=$(block_after "$src/README.md" 'An example, `examples/interrupt.target`')
