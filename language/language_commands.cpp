@@ -2,6 +2,7 @@
 
 #include "language/exit_status.h"
 #include "language/expression.h"
+#include "language/file_commands.h"
 #include "language/level_tables.h"
 #include "language/macros.h"
 #include "language/variables.h"
@@ -47,6 +48,7 @@ void install_language_commands() {
   install_host_handler(HOST_MSAVE, msave_host_command);
   install_host_handler(HOST_MLOAD, mload_host_command);
   install_host_handler(HOST_WAIT, wait_host_command);
+  install_file_commands();
 }
 
 void reset_language_state() {

@@ -86,6 +86,12 @@ FILE* open_host_file(const char* name, const char* mode) {
   return std::fopen(other.c_str(), mode);
 }
 
+std::string find_host_path(const char* name) {
+  if (!name || !*name) return {};
+  std::string path = host_path(name);
+  return exists(path) ? path : resolve_case(path);
+}
+
 FILE* search_host_file(const char* name, const char* mode, const std::string& path_list, std::string* found) {
   if (FILE* f = open_host_file(name, mode)) {
     if (found) *found = host_path(name);

@@ -14,6 +14,10 @@ std::string host_path(const char* name);
 // Opens a file with stdio mode `mode`. For reading, a name that does not
 // exist as written is looked up case-insensitively, directory by directory.
 FILE* open_host_file(const char* name, const char* mode);
+// The host path of an existing file: the name as written when it exists,
+// else the first entry found regardless of case, directory by directory.
+// Empty when there is neither.
+std::string find_host_path(const char* name);
 // The file search of start-up and BAtch: the name as given, then each
 // element of `path_list` (separated by ";" or ":") followed by "/" and the
 // name. The search ends at the end of the list or at its first empty element.
@@ -22,9 +26,10 @@ FILE* search_host_file(const char* name, const char* mode, const std::string& pa
                        std::string* found = nullptr);
 
 // Test seam of the file layer: each member, when set, stands in for the
-// system call of its name in create_unique_file and the file replacement
-// below (a test makes a directory refuse new files, or a rename fail, where
-// running as root would ignore permission bits). nullptr: the system call.
+// system call of its name in create_unique_file, the file replacement below
+// and the file slots' OPEN (a test makes a directory refuse new files, or a
+// rename fail, where running as root would ignore permission bits).
+// nullptr: the system call.
 struct FileHooks {
   int (*open)(const char* path, int flags, mode_t mode) = nullptr;
   int (*rename)(const char* from, const char* to) = nullptr;

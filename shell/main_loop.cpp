@@ -16,6 +16,7 @@
 
 MultiCommandLine multi_command;
 CommandWords command_words;
+QuitHooks quit_hooks;
 
 namespace {
 
@@ -329,6 +330,7 @@ int16_t quit_program() {
   show_messagef("exiting %s.\n", shell.program_name.c_str());
   if (journal_open()) close_journal();
   if (log_open()) close_log();
+  if (quit_hooks.close_files) quit_hooks.close_files();
   shell.quit_flag = true;
   return 1;
 }

@@ -61,5 +61,13 @@ void cancel_multi_command();
 // "exiting %s." and the end of the program after this turn.
 int16_t quit_program();
 
+// What the end of the program needs from the command language.
+struct QuitHooks {
+  // Closes the files the file commands left open; run by quit_program and
+  // again when the program ends. Null: there are none.
+  void (*close_files)() = nullptr;
+};
+extern QuitHooks quit_hooks;
+
 // Empties the main-loop state (tests).
 void main_loop_reset();

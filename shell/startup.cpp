@@ -54,6 +54,7 @@ namespace {
 void shut_down() {
   hook_release_expanded_memory();
   reset_levels();  // closes any batch file still open
+  if (quit_hooks.close_files) quit_hooks.close_files();
   terminal_restore();
 }
 

@@ -156,6 +156,14 @@ TEST_F(HostFiles, NamesAreFoundWithoutRegardToCaseAndWithBackslashes) {
   EXPECT_EQ(host_path("a\\b/c"), "a/b/c");
 }
 
+TEST_F(HostFiles, AnExistingNameIsFoundAsWrittenOrElseRegardlessOfCase) {
+  EXPECT_EQ(find_host_path((dir + "/Sub/Kev68k.mac").c_str()), dir + "/Sub/Kev68k.mac");
+  EXPECT_EQ(find_host_path((dir + "\\sub\\KEV68K.MAC").c_str()), dir + "/Sub/Kev68k.mac");
+  EXPECT_EQ(find_host_path((dir + "/Sub").c_str()), dir + "/Sub");  // a directory exists too
+  EXPECT_EQ(find_host_path((dir + "/sub/missing").c_str()), "");
+  EXPECT_EQ(find_host_path(""), "");
+}
+
 TEST_F(HostFiles, SearchTriesThePathElementsInOrderUpToAnEmptyOne) {
   std::string found;
   FILE* f = search_host_file("kev68k.MAC", "r", "/nonexistent;" + dir + "/Sub", &found);
