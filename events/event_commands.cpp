@@ -4,6 +4,7 @@
 #include "events/event_channels.h"
 #include "events/event_file.h"
 #include "events/event_program.h"
+#include "events/gdb_event_breaks.h"
 #include "events/history_events.h"
 #include "events/temp_breaks.h"
 #include "objfiles/load_hooks.h"
@@ -37,6 +38,8 @@ void install_event_commands() {
   symbol_load_hooks.report_failure = report_pending_error;
   unit_init_hooks.event_channels = reset_all_channels;
   trace_event_hooks.set_history_event = set_history_event;
+  gdb_event_hooks.add_break = add_gdb_event_break;
+  gdb_event_hooks.remove_break = remove_gdb_event_break;
   trace_event_hooks.show_history_events = show_history_events;
 }
 

@@ -6,10 +6,7 @@
 #include "shell/errors.h"
 #include "symbols/symbol_table.h"
 
-namespace {
-
-// Deletes the event and gives its number back when it was the last one made.
-void remove_event(const EventHandle& h) {
+void delete_made_event(const EventHandle& h) {
   SymbolEntry* e = event_of(h);
   if (!e) return;
   free_event(*e);
@@ -17,8 +14,6 @@ void remove_event(const EventHandle& h) {
   if (event_of(h)) delete_symbol();
   if (static_cast<uint16_t>(number + 1) == symbol_number_counter()) set_symbol_number(number);
 }
-
-}  // namespace
 
 bool create_temp_break(const std::string& name, uint32_t address, uint8_t space) {
   SymbolEntry definition;
@@ -32,11 +27,11 @@ bool create_temp_break(const std::string& name, uint32_t address, uint8_t space)
     return false;
   }
   if (event_set_use(*e, CHANNEL_BREAK)) return true;
-  remove_event(handle_of(e));
+  delete_made_event(handle_of(e));
   return false;
 }
 
 void delete_temp_break(const std::string& name) {
   const EventList events = events_named(name.c_str());
-  if (!events.empty()) remove_event(events.back());
+  if (!events.empty()) delete_made_event(events.back());
 }

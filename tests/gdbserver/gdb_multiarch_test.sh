@@ -8,8 +8,7 @@
 # watchpoint on a global with its old and new value, x/8xw, monitor REGISTER,
 # detach. Then it checks gdb's output and kev68k's exit status.
 #
-# The watchpoint is a software one (can-use-hw-watchpoints 0: gdb single-steps
-# and compares) until the event subsystem fills in the server's event hooks.
+# The watchpoint is a hardware one: a write break on an event channel.
 #
 # Usage: gdb_multiarch_test.sh KEV68K SOURCE_DIR
 set -u
@@ -69,7 +68,6 @@ next
 next
 step
 print key
-set can-use-hw-watchpoints 0
 watch passes
 continue
 delete 2
@@ -97,7 +95,7 @@ expect=(
   "15	        short key = a[i];"
   "17	        while (j >= 0 && a[j] > key) {"
   "= 87"
-  "Watchpoint 2: passes"
+  "Hardware watchpoint 2: passes"
   "Old value = 0"
   "New value = 1"
   "main () at sort.c:37"
