@@ -309,6 +309,7 @@ int16_t fake_add(GdbBreakKind, uint32_t, uint32_t) {
 void fake_remove(GdbBreakKind, uint32_t, uint32_t) { --hook_calls; }
 
 TEST_F(GdbTest, WatchpointsWithoutTheEventHooksGetTheEmptyReply) {
+  gdb_event_hooks = GdbEventHooks{};  // a build without the event subsystem
   for (const char* z : {"Z1,1006,2", "Z2,6000,2", "Z3,6000,2", "Z4,6000,2", "z2,6000,2"}) {
     EXPECT_EQ(reply(z), "") << z;
   }
