@@ -4,6 +4,7 @@
 #include "events/event_channels.h"
 #include "events/event_file.h"
 #include "events/event_program.h"
+#include "events/performance_unit.h"
 #include "events/temp_breaks.h"
 #include "objfiles/load_hooks.h"
 #include "shell/dispatch.h"
@@ -27,13 +28,16 @@ void install_event_commands() {
   install_target_handler(ICE_BREAK, break_command);
   install_target_handler(ICE_TRIGGER, trigger_command);
   install_target_handler(ICE_SCOPE, scope_command);
+  install_target_handler(ICE_PERFORMANCE, performance_command);
   run_engine_hooks.create_temp_break = create_temp_break;
   run_engine_hooks.delete_temp_break = delete_temp_break;
+  run_engine_hooks.clear_performance = restart_performance_counters;
   load_hooks.event_line = enter_event_line;
   symbol_load_hooks.reset_event_units = reset_event_units_for_load;
   symbol_load_hooks.program_event = reprogram_event;
   symbol_load_hooks.report_failure = report_pending_error;
   unit_init_hooks.event_channels = reset_all_channels;
+  unit_init_hooks.performance = reset_performance_unit;
 }
 
 void reset_event_commands() { g_channels = ChannelState{}; }

@@ -8,13 +8,14 @@
 //   BREAK /MULTI first last [= ON|OFF]
 //   TRIGGER [name [= ON|OFF]]
 //   SCOPE [count | $]
+//   PERFORMANCE [/SHOW | /DISPLAY | [/SET] Start = name [ON|OFF] [End = name [ON|OFF]]]
 #pragma once
 #include <cstdint>
 
 // Installs the handlers, and plugs the event subsystem into the run engine
-// (temporary break events), LOAD (event file lines), the end of every
+// (temporary break events, the performance counters' restart), LOAD (event file lines), the end of every
 // symbol load (programming every event again) and the start-up of the board
-// (the channels' reset).
+// (the channels' and the performance unit's reset).
 void install_event_commands();
 
 // Back to the start-up state of the host side (tests): no channel in use.
@@ -27,3 +28,4 @@ int16_t esave_command(int16_t count, char** words);
 int16_t break_command(int16_t count, char** words);
 int16_t trigger_command(int16_t count, char** words);
 int16_t scope_command(int16_t count, char** words);
+int16_t performance_command(int16_t count, char** words);
