@@ -1,6 +1,7 @@
 // Installs the event subsystem.
 #include "events/event_commands.h"
 
+#include "events/coverage_unit.h"
 #include "events/event_channels.h"
 #include "events/event_file.h"
 #include "events/event_program.h"
@@ -29,6 +30,7 @@ void install_event_commands() {
   install_target_handler(ICE_TRIGGER, trigger_command);
   install_target_handler(ICE_SCOPE, scope_command);
   install_target_handler(ICE_PERFORMANCE, performance_command);
+  install_target_handler(ICE_COVERAGE, coverage_command);
   run_engine_hooks.create_temp_break = create_temp_break;
   run_engine_hooks.delete_temp_break = delete_temp_break;
   run_engine_hooks.clear_performance = restart_performance_counters;
@@ -38,6 +40,14 @@ void install_event_commands() {
   symbol_load_hooks.report_failure = report_pending_error;
   unit_init_hooks.event_channels = reset_all_channels;
   unit_init_hooks.performance = reset_performance_unit;
+  unit_init_hooks.coverage = reset_coverage;
+  event_coverage_hooks.program_unit = program_coverage_unit;
+  event_coverage_hooks.release_unit = release_coverage_unit;
+  event_coverage_hooks.reset_units = reset_coverage_units;
 }
 
-void reset_event_commands() { g_channels = ChannelState{}; }
+void reset_event_commands() {
+  g_channels = ChannelState{};
+  g_coverage = CoverageState{};
+  event_coverage_hooks = EventCoverageHooks{};
+}

@@ -50,7 +50,8 @@ int16_t read_assignments(int16_t count, char** words, int16_t first, EndSetting 
     EndSetting setting{words[i + 2], true};
     if (size == 4) {
       uint8_t value = 0;
-      if (!read_keyword(words[i + 3], on_off_keywords, value)) return format_error(ERR_NO_PARAMETER, words[i + 3]);
+      if (!read_keyword(words[i + 3], on_off_keywords, value))
+        return format_error(ERR_NO_PARAMETER, words[i + 3]);
       setting.on = value != 0;
     }
     if (events_named(setting.name).empty()) return format_error(ERR_NOT_EVENT, setting.name);

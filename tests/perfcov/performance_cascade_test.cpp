@@ -51,19 +51,19 @@ TEST(PerformanceCascade, TheDecodedCountIsWhatTheBoardCounted) {
   const uint64_t cases[] = {
       0,
       1,
-      5263,                         // the loop example's first pass, in microseconds
-      PERIOD - 1,                   // counter 0 reads 1: its period has clocked counter 1
-      PERIOD,                       // counter 0 reloaded
+      5263,        // the loop example's first pass, in microseconds
+      PERIOD - 1,  // counter 0 reads 1: its period has clocked counter 1
+      PERIOD,      // counter 0 reloaded
       PERIOD + 1,
       2 * PERIOD - 1,
-      3723500000,                   // 1 h 2 min 3.5 s
-      (PERIOD - 1) * PERIOD,        // counter 1 reads 1: it has clocked counter 2
+      3723500000,             // 1 h 2 min 3.5 s
+      (PERIOD - 1) * PERIOD,  // counter 1 reads 1: it has clocked counter 2
       (PERIOD - 1) * PERIOD + 5,
-      PERIOD * PERIOD - 1,          // counter 0 at 1 while counter 1 has just reloaded
-      PERIOD * PERIOD,              // counter 2 clocked once: 71 min 35 s
+      PERIOD * PERIOD - 1,  // counter 0 at 1 while counter 1 has just reloaded
+      PERIOD * PERIOD,      // counter 2 clocked once: 71 min 35 s
       PERIOD * PERIOD + 1,
-      7200000000,                   // two hours
-      100ull * 3600 * 1000000,      // a hundred hours
+      7200000000,               // two hours
+      100ull * 3600 * 1000000,  // a hundred hours
       PERIOD * PERIOD * 1000 + 12345,
   };
   for (uint64_t n : cases) {

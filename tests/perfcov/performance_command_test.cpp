@@ -18,7 +18,9 @@ class PerformanceCommandTest : public EventTest {
   }
   // A loop of known length at 1000: MOVE.W #n,D0 (8 clocks); SUBQ.W #1,D0
   // (4); BNE.S back (10 taken, 8 not); NOP; then BRA.S to itself.
-  static void put_counting_loop(uint16_t n) { put_words(0x1000, {0x303C, n, 0x5340, 0x66FC, 0x4E71, 0x60FE}); }
+  static void put_counting_loop(uint16_t n) {
+    put_words(0x1000, {0x303C, n, 0x5340, 0x66FC, 0x4E71, 0x60FE});
+  }
   // The P column of every event, and the channels in use.
   std::string state() {
     std::string marks;
@@ -127,7 +129,8 @@ TEST_F(PerformanceCommandTest, TheResultsOfARunAndTheirRestartAtTheNextGo) {
   EXPECT_EQ(g.duration, 0);
   EXPECT_LT(g.total, f.total);
   const std::string shown = output_of("PERFORMANCE /DISPLAY");
-  EXPECT_NE(shown.find("Average Time              = ----H: --M: --S: ------US\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Average Time              = ----H: --M: --S: ------US\n"), std::string::npos)
+      << shown;
   EXPECT_NE(shown.find("Time Percentage           =                    0.00%\n"), std::string::npos) << shown;
 }
 

@@ -44,7 +44,7 @@ TEST(PerformanceFormat, TimeTextSplitsHoursMinutesSecondsAndMicroseconds) {
   };
   const Case cases[] = {
       {0, "   0H:  0M:  0S: 000000"},
-      {3723500000.0, "   1H:  2M:  3S: 500000"},   // 3723.5 s
+      {3723500000.0, "   1H:  2M:  3S: 500000"},  // 3723.5 s
       {26285, "   0H:  0M:  0S: 026285"},
       {59999999, "   0H:  0M: 59S: 999999"},
       {60000000, "   0H:  1M:  0S: 000000"},
