@@ -35,7 +35,8 @@ std::string coverage_event_columns(const SymbolEntry& e) {
 std::string coverage_percentage(uint32_t part, uint32_t total) {
   const uint64_t scaled = total == 0 ? 0 : uint64_t{part} * PERCENT_SCALE / total;
   char text[32];
-  std::snprintf(text, sizeof text, "%3d.%02d%%", static_cast<int>(scaled / 100), static_cast<int>(scaled % 100));
+  std::snprintf(text, sizeof text, "%3d.%02d%%", static_cast<int>(scaled / 100),
+                static_cast<int>(scaled % 100));
   return text;
 }
 

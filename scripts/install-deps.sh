@@ -3,7 +3,7 @@
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -eu
 pkgs=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-      binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format)
+      binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format lcov)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

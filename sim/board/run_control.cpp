@@ -144,6 +144,10 @@ void run_cpu_reset_released() {
     cpu().state = m68k::RUN_NORMAL;
     cpu().refill = true;
   }
+  // The monitor takes over after the reset and starts the user program from
+  // its registers later: the program's first two fetches at the reset PC are
+  // the user program's cycles, which the analysis units see, not the reset's.
+  cpu().set_pc(cpu().get_pc());
   cpu().stop_request = false;
   control_update_irq();
   // The monitor runs on this CPU: it starts afresh too.

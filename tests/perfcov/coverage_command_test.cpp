@@ -33,7 +33,8 @@ class CoverageCommandTest : public EventTest {
     for (const CoverageUnitRecord& u : g_coverage.unit)
       text += std::to_string(u.references) + "/" + std::to_string(u.function_code) + "/" +
               std::to_string(u.page) + " ";
-    text += "in_use=" + std::to_string(g_coverage.in_use) + " status=" + std::to_string(g_coverage.status) + " ";
+    text +=
+        "in_use=" + std::to_string(g_coverage.in_use) + " status=" + std::to_string(g_coverage.status) + " ";
     for (SymbolEntry* e = first_symbol(); e; e = next_symbol())
       text += std::string(e->name) + ":" + std::to_string(e->coverage_unit) + " ";
     return text;
@@ -46,20 +47,23 @@ TEST_F(CoverageCommandTest, AllocationRefusesWhatAUnitCannotWatch) {
   ASSERT_EQ(run("EVENT CPU ADDRESS = 1000 10FF STATUS = IA"), 1);
   ASSERT_EQ(run("EVENT READS ADDRESS = 2000 20FF STATUS = MR"), 1);
   EXPECT_EQ(output_of("COVERAGE MASKED = ON"), "EMU : \"MASKED\" can't be a don't care address!\n");
-  EXPECT_EQ(output_of("COVERAGE ACROSS = ON"), "EMU : \"ACROSS\" is out of the \"COVERAGE\" address range.\n");
+  EXPECT_EQ(output_of("COVERAGE ACROSS = ON"),
+            "EMU : \"ACROSS\" is out of the \"COVERAGE\" address range.\n");
   EXPECT_EQ(output_of("COVERAGE CPU = ON"), "");
   EXPECT_EQ(output_of("COVERAGE READS = ON"), "EMU : Coverage status busy \"READS\".\n");
-  EXPECT_EQ(state(), "1/0/0 0/255/0 0/255/0 0/255/0 in_use=1 status=9 CPU:0 MASKED:255 READS:255 ACROSS:255 ");
+  EXPECT_EQ(state(),
+            "1/0/0 0/255/0 0/255/0 0/255/0 in_use=1 status=9 CPU:0 MASKED:255 READS:255 ACROSS:255 ");
   // Once the last unit is given back, another status may take them.
   EXPECT_EQ(output_of("COVERAGE CPU = OFF"), "");
   EXPECT_EQ(output_of("COVERAGE READS = ON"), "");
-  EXPECT_EQ(state(), "1/0/0 0/255/0 0/255/0 0/255/0 in_use=1 status=4 CPU:255 MASKED:255 READS:0 ACROSS:255 ");
+  EXPECT_EQ(state(),
+            "1/0/0 0/255/0 0/255/0 0/255/0 in_use=1 status=4 CPU:255 MASKED:255 READS:0 ACROSS:255 ");
 }
 
 TEST_F(CoverageCommandTest, EventsOfOnePageAndFunctionCodeShareAUnitUntilAllAreGone) {
-  for (const char* line : {"EVENT A ADDRESS = 1000 10FF", "EVENT B ADDRESS = 2000 20FF", "EVENT C ADDRESS = 11000 110FF",
-                           "EVENT D ADDRESS = SP:3000 30FF", "EVENT E ADDRESS = 21000 210FF",
-                           "EVENT F ADDRESS = 31000 310FF"})
+  for (const char* line :
+       {"EVENT A ADDRESS = 1000 10FF", "EVENT B ADDRESS = 2000 20FF", "EVENT C ADDRESS = 11000 110FF",
+        "EVENT D ADDRESS = SP:3000 30FF", "EVENT E ADDRESS = 21000 210FF", "EVENT F ADDRESS = 31000 310FF"})
     ASSERT_EQ(run(line), 1) << line;
   EXPECT_EQ(output_of("COVERAGE A = ON"), "");
   EXPECT_EQ(output_of("COVERAGE B = ON"), "");
@@ -77,7 +81,8 @@ TEST_F(CoverageCommandTest, EventsOfOnePageAndFunctionCodeShareAUnitUntilAllAreG
   EXPECT_EQ(state(), "1/0/3 1/0/1 1/6/0 1/0/2 in_use=4 status=0 A:255 B:255 D:2 C:1 E:3 F:0 ");
   // A wildcard name ties every event it matches; each refusal is reported.
   EXPECT_EQ(output_of("COVERAGE * = OFF"), "");
-  EXPECT_EQ(state(), "0/255/0 0/255/0 0/255/0 0/255/0 in_use=0 status=0 A:255 B:255 D:255 C:255 E:255 F:255 ");
+  EXPECT_EQ(state(),
+            "0/255/0 0/255/0 0/255/0 0/255/0 in_use=0 status=0 A:255 B:255 D:255 C:255 E:255 F:255 ");
 }
 
 TEST_F(CoverageCommandTest, ARunRecordsTheWordsAccessedAndTheListingsShowThem) {
@@ -105,8 +110,8 @@ TEST_F(CoverageCommandTest, ARunRecordsTheWordsAccessedAndTheListingsShowThem) {
   EXPECT_EQ(output_of("COVERAGE /DETAIL DATA"),
             " No.   Module   Symbol         FA  Start  End   St     Pass         Unpass\n"
             "&1    $$       DATA            -- 002000 00203F MW               002000-00200F\n" +
-                blanks + " 002010-002011 002012-00201F\n" + blanks + " 002020-002021 002022-00203F\n" + blanks +
-                "  (  6.25%)     ( 93.75%)\n");
+                blanks + " 002010-002011 002012-00201F\n" + blanks + " 002020-002021 002022-00203F\n" +
+                blanks + "  (  6.25%)     ( 93.75%)\n");
   EXPECT_EQ(output_of("COVERAGE /PASS"),
             " No.   Module   Symbol         FA  Start  End   St  P/U   Cal\n"
             "&2    $$       HALF            -- 002010 002011 MW   *  100.00%\n");
@@ -134,7 +139,8 @@ TEST_F(CoverageCommandTest, ListingsThatFindNothingToShow) {
   EXPECT_EQ(output_of("COVERAGE"), "EMU : I don't have any \"COVERAGE\" memory allocated!\n");
   EXPECT_EQ(output_of("COVERAGE DATA"), "EMU : \"DATA\" is not allocated as \"COVERAGE\" memory.\n");
   EXPECT_EQ(output_of("COVERAGE NOSUCH"), "EMU : I can't find the symbol \"NOSUCH\" - Check spelling.\n");
-  EXPECT_EQ(output_of("COVERAGE NOSUCH = ON"), "EMU : I can't find the symbol \"NOSUCH\" - Check spelling.\n");
+  EXPECT_EQ(output_of("COVERAGE NOSUCH = ON"),
+            "EMU : I can't find the symbol \"NOSUCH\" - Check spelling.\n");
 }
 
 TEST_F(CoverageCommandTest, MalformedFormsReportTheirErrorAndChangeNothing) {
@@ -219,6 +225,25 @@ TEST_F(CoverageCommandTest, AUnitTakenForAnotherPageStartsWithoutTheOldPagesReco
   EXPECT_EQ(output_of("COVERAGE AGAIN"),
             " No.   Module   Symbol         FA  Start  End   St  P/U   Cal\n"
             "&3    $$       AGAIN           -- 002000 00203F MW   -    6.25%\n");
+}
+
+TEST_F(CoverageCommandTest, TheFirstFetchesAfterAResetAreTheUserProgramsCycles) {
+  put_words(0, {0x0000, 0x8000, 0x0000, 0x1000});  // reset vectors: SSP 8000, PC 1000
+  put_writing_program();
+  ASSERT_EQ(run("EVENT CODE ADDRESS = 1000 100F STATUS = MR"), 1);
+  ASSERT_EQ(run("COVERAGE CODE = ON"), 1);
+  ASSERT_EQ(run("RESET"), 1);
+  EXPECT_EQ(output_of("COVERAGE CODE"),
+            " No.   Module   Symbol         FA  Start  End   St  P/U   Cal\n"
+            "&1    $$       CODE            -- 001000 00100F MR   -    0.00%\n")
+      << "the reset reads the vectors as the monitor does";
+  ASSERT_EQ(run("STEP"), 1);
+  const std::string blanks(50, ' ');
+  // The MOVE.W's three words and the two the queue holds after it.
+  EXPECT_EQ(output_of("COVERAGE /DETAIL CODE"),
+            " No.   Module   Symbol         FA  Start  End   St     Pass         Unpass\n"
+            "&1    $$       CODE            -- 001000 00100F MR 001000-001009 00100A-00100F\n" +
+                blanks + "  ( 62.50%)     ( 37.50%)\n");
 }
 
 }  // namespace
