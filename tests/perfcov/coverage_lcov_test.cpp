@@ -19,8 +19,16 @@ TEST(CoverageLcov, LineNumbersOfLineSymbolNames) {
     const char* name;
     uint32_t line;
   } cases[] = {
-      {"#12", 12}, {"#1", 1}, {"#0", 0},  {"#", 0},         {"#1a", 0},
-      {"12", 0},   {"main", 0}, {"#-3", 0}, {"#99999999", 99999999}, {"#999999999999", 0},
+      {"#12", 12},
+      {"#1", 1},
+      {"#0", 0},
+      {"#", 0},
+      {"#1a", 0},
+      {"12", 0},
+      {"main", 0},
+      {"#-3", 0},
+      {"#99999999", 99999999},
+      {"#999999999999", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,8 +84,8 @@ TEST_F(LcovTest, TheSourceOfAModuleIsFoundByItsExtension) {
     const char* module;
     const char* found;  // "" for none
   } cases[] = {
-      {"sort", "sort.c"},        {"crt0", "crt0.s"}, {"dir", "dir.s"},
-      {"main", "main.cpp"},      {"named.txt", "named.txt"}, {"none", ""},
+      {"sort", "sort.c"},   {"crt0", "crt0.s"},         {"dir", "dir.s"},
+      {"main", "main.cpp"}, {"named.txt", "named.txt"}, {"none", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
@@ -94,8 +102,8 @@ TEST_F(LcovTest, TheTracefileHoldsTheLinesInTheEventsRanges) {
             "./prog.c                             3 of     4 lines executed   75.00%\n"
             "Completed Writing Line Coverage File \"prog.info\"\n");
   // Line 9 of util lies in no covered range: that module is not measured.
-  EXPECT_EQ(read("prog.info"), "TN:\nSF:" + real_dir() +
-                                   "/prog.c\nDA:3,1\nDA:4,1\nDA:5,1\nDA:6,0\nLF:4\nLH:3\nend_of_record\n");
+  EXPECT_EQ(read("prog.info"),
+            "TN:\nSF:" + real_dir() + "/prog.c\nDA:3,1\nDA:4,1\nDA:5,1\nDA:6,0\nLF:4\nLH:3\nend_of_record\n");
   // A path, an extension of its own, and the sources' directory.
   ASSERT_EQ(mkdir("out", 0755), 0);
   ASSERT_EQ(mkdir("src", 0755), 0);
@@ -150,7 +158,8 @@ TEST_F(LcovTest, WhatCannotBeReportedIsRefusedAndNothingIsWritten) {
   EXPECT_NE(stat("out.info", &st), 0) << "nothing was written";
   EXPECT_EQ(output_of(std::string("COVERAGE /LCOV \"") + dir + "/abs\""),
             "./prog.c                             3 of     4 lines executed   75.00%\n"
-            "Completed Writing Line Coverage File \"" + dir + "/abs.info\"\n");
+            "Completed Writing Line Coverage File \"" +
+                dir + "/abs.info\"\n");
 }
 
 }  // namespace
