@@ -1,11 +1,13 @@
 // Installs the event subsystem.
 #include "events/event_commands.h"
 
+#include "events/coverage_unit.h"
 #include "events/event_channels.h"
 #include "events/event_file.h"
 #include "events/event_program.h"
 #include "events/gdb_event_breaks.h"
 #include "events/history_events.h"
+#include "events/performance_unit.h"
 #include "events/temp_breaks.h"
 #include "objfiles/load_hooks.h"
 #include "shell/dispatch.h"
@@ -30,8 +32,11 @@ void install_event_commands() {
   install_target_handler(ICE_BREAK, break_command);
   install_target_handler(ICE_TRIGGER, trigger_command);
   install_target_handler(ICE_SCOPE, scope_command);
+  install_target_handler(ICE_PERFORMANCE, performance_command);
+  install_target_handler(ICE_COVERAGE, coverage_command);
   run_engine_hooks.create_temp_break = create_temp_break;
   run_engine_hooks.delete_temp_break = delete_temp_break;
+  run_engine_hooks.clear_performance = restart_performance_counters;
   load_hooks.event_line = enter_event_line;
   symbol_load_hooks.reset_event_units = reset_event_units_for_load;
   symbol_load_hooks.program_event = reprogram_event;
@@ -41,6 +46,15 @@ void install_event_commands() {
   gdb_event_hooks.add_break = add_gdb_event_break;
   gdb_event_hooks.remove_break = remove_gdb_event_break;
   trace_event_hooks.show_history_events = show_history_events;
+  unit_init_hooks.performance = reset_performance_unit;
+  unit_init_hooks.coverage = reset_coverage;
+  event_coverage_hooks.program_unit = program_coverage_unit;
+  event_coverage_hooks.release_unit = release_coverage_unit;
+  event_coverage_hooks.reset_units = reset_coverage_units;
 }
 
-void reset_event_commands() { g_channels = ChannelState{}; }
+void reset_event_commands() {
+  g_channels = ChannelState{};
+  g_coverage = CoverageState{};
+  event_coverage_hooks = EventCoverageHooks{};
+}

@@ -15,8 +15,8 @@ namespace {
 
 std::string break_name(GdbBreakKind kind, uint32_t address, uint32_t length) {
   char name[32];
-  std::snprintf(name, sizeof name, "GDB%d_%06X_%u", static_cast<int>(kind), static_cast<unsigned>(address & 0xFFFFFF),
-                static_cast<unsigned>(length));
+  std::snprintf(name, sizeof name, "GDB%d_%06X_%u", static_cast<int>(kind),
+                static_cast<unsigned>(address & 0xFFFFFF), static_cast<unsigned>(length));
   return name;
 }
 

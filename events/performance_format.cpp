@@ -6,15 +6,9 @@
 
 namespace {
 
-constexpr double WORD_WEIGHT = 65536.0;
-constexpr double LONG_WEIGHT = 4294967296.0;
+// Each counter counts 0xFFFF down to 1 in mode 2: a period of 65535.
+constexpr double COUNTER_PERIOD = 65535.0;
 constexpr double PERCENT = 100.0;
-
-// a - b in 16 bits, taking 1 from `from` when a < b.
-uint16_t subtract_with_borrow(uint16_t a, uint16_t b, uint16_t& from) {
-  if (a < b) from = static_cast<uint16_t>(from - 1);
-  return static_cast<uint16_t>(a - b);
-}
 
 std::string line(const char* format, const std::string& value) {
   char text[128];
@@ -38,24 +32,26 @@ std::string percentage_text(double duration, double total) {
 }  // namespace
 
 double elapsed_count(const TimerCounts& counts) {
-  uint16_t w0 = static_cast<uint16_t>(~counts.c0);
-  uint16_t w1 = static_cast<uint16_t>(~counts.c1);
-  uint16_t w2 = static_cast<uint16_t>(~counts.c2);
-  if (counts.c1 == 1) w2 = static_cast<uint16_t>(w2 - 1);
-  if (w0 == 0xFFFE) w1 = static_cast<uint16_t>(w1 - 1);
-  w0 = subtract_with_borrow(w0, w1, w1);
-  w1 = subtract_with_borrow(w1, w2, w2);
-  return w0 + w1 * WORD_WEIGHT + w2 * LONG_WEIGHT;
+  const int64_t w0 = static_cast<uint16_t>(~counts.c0);
+  int64_t w1 = static_cast<uint16_t>(~counts.c1);
+  int64_t w2 = static_cast<uint16_t>(~counts.c2);
+  // A counter at 1 has already clocked the next one for a period it has not
+  // finished: take that period back. The next counter may just have
+  // reloaded (it then reads 0 periods and goes to -1).
+  if (counts.c1 == 1) --w2;
+  if (w0 == 0xFFFE) --w1;
+  return static_cast<double>(w0) + static_cast<double>(w1) * COUNTER_PERIOD +
+         static_cast<double>(w2) * COUNTER_PERIOD * COUNTER_PERIOD;
 }
 
 std::string time_text(double microseconds) {
   double rest = std::floor(microseconds + 0.5);
   const long hours = static_cast<long>(rest / MICROSECONDS_PER_HOUR);
-  rest -= hours * MICROSECONDS_PER_HOUR;
+  rest -= static_cast<double>(hours) * MICROSECONDS_PER_HOUR;
   const long minutes = static_cast<long>(rest / MICROSECONDS_PER_MINUTE);
-  rest -= minutes * MICROSECONDS_PER_MINUTE;
+  rest -= static_cast<double>(minutes) * MICROSECONDS_PER_MINUTE;
   const long seconds = static_cast<long>(rest / MICROSECONDS_PER_SECOND);
-  rest -= seconds * MICROSECONDS_PER_SECOND;
+  rest -= static_cast<double>(seconds) * MICROSECONDS_PER_SECOND;
   char text[96];
   std::snprintf(text, sizeof text, "%4ldH: %2ldM: %2ldS: %06.0f", hours, minutes, seconds, rest);
   return text;

@@ -6,7 +6,7 @@
 set -eu
 pkgs=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
       binutils-m68k-linux-gnu gcc-m68k-linux-gnu srecord tmux clang-format gdb-multiarch clang libclang-rt-dev
-      pkg-config libelf-dev libdw-dev)
+      pkg-config libelf-dev libdw-dev lcov)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

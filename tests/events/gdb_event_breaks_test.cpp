@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "events/event_keywords.h"
 #include "event_fixture.h"
+#include "events/event_keywords.h"
 
 namespace {
 
