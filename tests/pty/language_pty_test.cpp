@@ -61,6 +61,7 @@ TEST_F(LanguagePtyTest, EscEndsABatchFileInTheMiddle) {
   // Nothing of the file runs any more: the next command is answered at once.
   kev.send("ECHO\r");
   ASSERT_TRUE(kev.wait_for("ECHO is on")) << tail();
+  ASSERT_TRUE(kev.wait_for("kev68k>")) << tail();
   size_t after = kev.output().rfind("aborted.");
   EXPECT_EQ(kev.output().find("REM round", after), std::string::npos) << tail();
   quit_and_check_terminal();
@@ -103,10 +104,15 @@ TEST_F(LanguagePtyTest, BadInputLeavesTheProgramRunning) {
   ASSERT_TRUE(kev.wait_for("KEV : Size Over error.")) << tail();
   ASSERT_TRUE(kev.wait_for("KEV : MACRO table full.")) << tail();
   ASSERT_TRUE(kev.wait_for("Load completed.")) << tail();
+  // The output key check takes a key typed while a listing is shown:
+  // each command waits for the prompt.
+  ASSERT_TRUE(kev.wait_for("kev68k>")) << tail();
   kev.send("MSHOW M999\r");
   ASSERT_TRUE(kev.wait_for("  1: DUMP 999")) << tail();
+  ASSERT_TRUE(kev.wait_for("kev68k>")) << tail();
   kev.send("ECHO\r");
   ASSERT_TRUE(kev.wait_for("ECHO is on")) << tail();
+  ASSERT_TRUE(kev.wait_for("kev68k>")) << tail();
   quit_and_check_terminal();
 }
 
