@@ -10,6 +10,7 @@
 //     blank line in it (such a line ends a body);
 // and when writing the list as MSAve does and reading that back does not
 // give the same macros, in reverse order.
+// Sources: language/macro_file.cpp language/macros.cpp shell/tokenizer.cpp shell/state.cpp
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

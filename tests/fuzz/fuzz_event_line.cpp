@@ -10,6 +10,8 @@
 //   - what ESAVE writes for it reads back, and writing that again gives the
 //     very same line (the writer and the reader agree on every field);
 //   - a written line holds exactly the fifteen fields and one line end.
+// Sources: events/event_line.cpp events/event_keywords.cpp shell/keywords.cpp
+// Libraries: kevsymbols
 #include <cstdint>
 #include <cstring>
 #include <string>

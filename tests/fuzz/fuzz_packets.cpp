@@ -7,6 +7,7 @@
 //     2 x length + 4 bytes and with no "$" or "#" between its ends;
 //   - the field readers take at most 8 hex digits for a number and never
 //     read past the packet's data.
+// Sources: gdbserver/packets.cpp
 #include <cstddef>
 #include <cstdint>
 #include <string>

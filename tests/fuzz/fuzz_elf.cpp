@@ -9,6 +9,10 @@
 //     bytes, and the segments' bytes all arrive;
 //   - every symbol has a module and a name, made of the characters a symbol
 //     line carries; the symbols come in ascending order of value.
+// Sources: objfiles/object_record.cpp objfiles/transfer_buffer.cpp objfiles/symbol_lines.cpp
+// Sources: objfiles/elf_file.cpp objfiles/elf_segments.cpp objfiles/elf_modules.cpp objfiles/elf_lines.cpp
+// Sources: objfiles/elf_declarations.cpp objfiles/elf_symbols.cpp objfiles/elf_program.cpp
+// Libraries: kevsymbols kevplatform elfutils
 #include <cstdint>
 #include <cstring>
 

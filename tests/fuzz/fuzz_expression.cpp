@@ -12,6 +12,7 @@
 //   - evaluating the same comparison twice gives two values.
 // The value parser is a stand-in that reads hexadecimal digits (a text with
 // anything else fails), so no target is needed.
+// Sources: language/expression.cpp language/variables.cpp
 #include <cstdint>
 #include <cstring>
 #include <string>
