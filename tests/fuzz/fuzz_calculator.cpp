@@ -9,6 +9,7 @@
 //     constants gives the same answer (blanks there do not count);
 //   - the display of a value is four lines: "Hex = ", "Dec = ", "Oct = ",
 //     "Bin = " and 8 groups of 4 binary digits.
+// Sources: language/calculator.cpp
 #include <cstdint>
 #include <cstring>
 #include <string>

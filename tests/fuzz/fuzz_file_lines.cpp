@@ -10,6 +10,7 @@
 //   - a read error is reported for a memory stream;
 //   - blanks in front of a number change its value, or a "-" in front of a
 //     line of decimal digits does not negate it.
+// Sources: language/file_lines.cpp
 #include <cstdint>
 #include <cstdio>
 #include <string>

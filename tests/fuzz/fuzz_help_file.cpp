@@ -10,6 +10,7 @@
 //   - every shown line ends in "\n" and has no other line end; a topic's
 //     lines begin with a heading field of 11 characters ("COMMAND:",
 //     "SYNTAX:" or blanks) or are empty, and the last one is "\n".
+// Sources: language/help_file.cpp
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
