@@ -36,7 +36,10 @@ test: build
 asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DKEV_SANITIZE=ON -DKEV_BENCH=OFF"
 
-bench: build
+# The benchmarks' own reference packages first, so that configure finds them.
+bench:
+	@bash scripts/install-deps.sh --bench
+	@$(MAKE) --no-print-directory build
 	@bash bench/run_all.sh $(BUILD)
 
 # Rewrite tests/transcripts/$(T).expected from a fresh run; review the diff by hand.
