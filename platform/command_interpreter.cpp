@@ -27,6 +27,7 @@ int run_command_interpreter(const char* command, std::string* reason) {
     return -1;
   }
   fcntl(report[1], F_SETFD, FD_CLOEXEC);
+  terminal_flush();  // the child writes to the same screen
   terminal_restore();
   pid_t pid = fork();
   if (pid < 0) {

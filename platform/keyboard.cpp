@@ -29,8 +29,11 @@ constexpr int ESCAPE_TIMEOUT_MS = 40;
 
 bool is_interactive() { return kbd.fd_chosen ? kbd.interactive : terminal_is_interactive(); }
 
-// Waits up to timeout_ms for the descriptor to become readable.
+// Waits up to timeout_ms for the descriptor to become readable. Before it
+// waits, the screen output still in the buffer is written: whoever is to
+// answer must see it first.
 bool readable(int timeout_ms) {
+  if (timeout_ms > 0) terminal_flush();
   fd_set set;
   FD_ZERO(&set);
   FD_SET(kbd.fd, &set);
@@ -156,6 +159,7 @@ bool keyboard_wait(int timeout_ms) {
 }
 
 void keyboard_idle(int timeout_ms) {
+  terminal_flush();
   auto start = std::chrono::steady_clock::now();
   timeval tv;
   tv.tv_sec = timeout_ms / 1000;
