@@ -11,6 +11,9 @@
 
 namespace {
 
+// A script on standard input is read in blocks of this size.
+constexpr size_t SCRIPT_BLOCK_SIZE = 4096;
+
 struct KeyboardState {
   int fd = STDIN_FILENO;
   bool fd_chosen = false;  // false: decide interactivity from the terminal layer
@@ -19,6 +22,12 @@ struct KeyboardState {
   bool skip_lf = false;      // a CR was read: an LF right behind it is the same Enter
   std::deque<uint8_t> keys;  // decoded key bytes not yet handed out
   IdleHook idle = nullptr;
+  // Bytes of a script read ahead and not yet taken (block[next..filled)).
+  // A terminal is read byte by byte: an escape sequence is told from a lone
+  // ESC by the pause after it.
+  uint8_t block[SCRIPT_BLOCK_SIZE];
+  size_t next = 0;
+  size_t filled = 0;
 };
 
 KeyboardState kbd;
@@ -44,19 +53,22 @@ bool readable(int timeout_ms) {
   return r > 0;
 }
 
-// One raw byte: 0..255, -1 when none is ready, -2 at end of input.
+// One raw byte: 0..255, -1 when none is ready, -2 at end of input. A script
+// is read a block at a time, a terminal a byte at a time.
 int raw_byte(int timeout_ms) {
+  if (kbd.next < kbd.filled) return kbd.block[kbd.next++];
   if (kbd.ended) return -2;
   if (!readable(timeout_ms)) return -1;
-  unsigned char c;
-  for (;;) {
-    ssize_t n = read(kbd.fd, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) return -1;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-    kbd.ended = true;  // end of file, or the terminal hung up
-    return -2;
+  const size_t want = is_interactive() ? 1 : SCRIPT_BLOCK_SIZE;
+  ssize_t n = read(kbd.fd, kbd.block, want);
+  if (n > 0) {
+    kbd.filled = static_cast<size_t>(n);
+    kbd.next = 1;
+    return kbd.block[0];
   }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+  kbd.ended = true;  // end of file, or the terminal hung up
+  return -2;
 }
 
 void push_key(uint8_t c) { kbd.keys.push_back(c); }
@@ -255,8 +267,16 @@ uint8_t decode_escape_sequence(const char* s) {
   }
 }
 
+void keyboard_give_back_input() {
+  const size_t unread = kbd.filled - kbd.next;
+  if (unread == 0) return;
+  if (lseek(kbd.fd, -static_cast<off_t>(unread), SEEK_CUR) < 0) return;  // a pipe: the bytes stay here
+  kbd.next = kbd.filled = 0;
+}
+
 void keyboard_use_descriptor(int fd, bool interactive) {
   kbd.fd = fd;
+  kbd.next = kbd.filled = 0;
   kbd.fd_chosen = true;
   kbd.interactive = interactive;
   kbd.ended = false;
