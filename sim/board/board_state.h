@@ -215,6 +215,7 @@ extern SimBoard g_sim_board;
 
 // Time (board_time.cpp).
 void board_advance_us(uint64_t us);  // run the board for `us` microseconds
+void board_advance_one_us();         // the same for 1 us (every port access)
 void board_advance_clocks(uint64_t clocks);
 void board_clock_changed();  // CLKSEL or the target clock changed
 uint64_t board_us_to_clocks(uint64_t us);
@@ -237,7 +238,8 @@ void run_stop();   // at an instruction boundary
 void run_cpu_reset_asserted();
 void run_cpu_reset_released();
 void run_monitor_reset();
-void run_advance(uint64_t clocks);  // let the user program run
+void run_advance(uint64_t clocks);   // let the user program run
+bool run_source_due(uint64_t time);  // an interrupt source requests at or before `time`
 void run_recover_double_fault();
 void run_timeout_forced();  // TOEN rising edge
 void run_init_cpu(bool is_68010);
@@ -253,6 +255,20 @@ void mailbox_write_control(uint8_t value);
 void mailbox_reset();
 void mailbox_put(uint8_t value, bool mark);
 void monitor_byte(uint8_t value, bool is_command);
+// A run of the host's polled data bytes into a write transaction (see
+// board_out_polled), taken at once where nothing can happen between them:
+// the CPU stopped, no interrupt source due, byte units into memory with a
+// fast route. Returns how many of the bytes it took (0: none, take the next
+// pair of accesses one by one); `status` is what each MBSTAT read showed.
+// Nothing is done unless the MBSTAT reads show a bit of `ready`.
+uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status);
+// The same for reading: a run of reply bytes without the mark, taken when
+// the MBSTAT reads show a bit of `ready` and none of `refuse`.
+uint32_t mailbox_reply_run(uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t refuse, uint8_t& status);
+// Simulated time for `accesses` port accesses, as that many calls of
+// board_advance_one_us would count it, when nothing runs and no source is
+// due meanwhile; false (nothing done) otherwise.
+bool board_pass_accesses(uint64_t accesses);
 void monitor_reset();
 void monitor_timeout_forced();
 bool monitor_listening();

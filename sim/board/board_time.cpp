@@ -45,6 +45,33 @@ void board_advance_clocks(uint64_t clocks) { run_advance(clocks); }
 
 void board_advance_us(uint64_t us) { board_advance_clocks(board_us_to_clocks(us)); }
 
+bool board_pass_accesses(uint64_t accesses) {
+  SimBoard& b = g_sim_board;
+  if (b.running) return false;
+  // Each access adds clock_hz / 1e6 whole clocks and carries the fraction:
+  // n of them add n whole parts and whatever the fractions sum to.
+  const uint64_t fractions = b.us_remainder + accesses * (b.clock_hz % 1000000);
+  const uint64_t clocks = accesses * (b.clock_hz / 1000000) + fractions / 1000000;
+  if (run_source_due(b.now + clocks)) return false;
+  b.now += clocks;
+  b.us_remainder = fractions % 1000000;
+  return true;
+}
+
+// board_advance_us(1) without the divisions: a microsecond is clock_hz / 1e6
+// whole clocks and a fraction that carries into the next access.
+void board_advance_one_us() {
+  SimBoard& b = g_sim_board;
+  uint64_t clocks = b.clock_hz / 1000000;
+  uint64_t fraction = b.us_remainder + b.clock_hz % 1000000;
+  if (fraction >= 1000000) {
+    fraction -= 1000000;
+    ++clocks;
+  }
+  b.us_remainder = fraction;
+  run_advance(clocks);
+}
+
 void board_idle(uint64_t wall_us) {
   if (!g_sim_board.initialised) return;
   uint64_t us = g_sim_board.pace == PACE_FAST ? FAST_IDLE_SLICE_US : wall_us;

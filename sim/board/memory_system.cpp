@@ -145,8 +145,19 @@ BusResult monitor_cycle_write(uint8_t fc, uint32_t address, unsigned lanes, uint
 
 }  // namespace
 
+// The fast route of the page (see SimBoard::route): where it has one, a
+// monitor access is the plain memory access the full routing would make.
+const PageRoute& monitor_route(uint8_t fc, uint32_t address) {
+  return g_sim_board.route[size_t(fc & 7) * MAP_PAGES + (address >> 12)];
+}
+
 BusResult memory_monitor_read(uint8_t fc, uint32_t address, uint8_t size, uint16_t& value) {
   address &= 0xFFFFFF;
+  if (const StoredWord* page = monitor_route(fc, address).read) {
+    const uint16_t w = bus_word(page[(address & 0xFFF) >> 1].v);
+    value = size != 1 ? w : (address & 1) ? uint16_t(w & 0xFF) : uint16_t(w >> 8);
+    return BUS_OK;
+  }
   if (size == 1) {
     unsigned lanes = (address & 1) ? 1u : 2u;
     uint16_t w = 0xFFFF;
@@ -159,6 +170,14 @@ BusResult memory_monitor_read(uint8_t fc, uint32_t address, uint8_t size, uint16
 
 BusResult memory_monitor_write(uint8_t fc, uint32_t address, uint8_t size, uint16_t value) {
   address &= 0xFFFFFF;
+  if (StoredWord* page = monitor_route(fc, address).write) {
+    StoredWord& w = page[(address & 0xFFF) >> 1];
+    if (size == 1)
+      store_lanes(w, (address & 1) ? 1u : 2u, uint16_t((value & 0xFF) * 0x101));
+    else
+      store_lanes(w, 3, value);
+    return BUS_OK;
+  }
   if (size == 1) {
     unsigned lanes = (address & 1) ? 1u : 2u;
     uint16_t w = uint16_t((value & 0xFF) << 8 | (value & 0xFF));

@@ -179,9 +179,21 @@ void run_write_emuctl(uint8_t value) {
   if ((value ^ old) & EMU_NMIEN) control_update_irq();
 }
 
+bool run_source_due(uint64_t time) {
+  for (const InterruptSource& s : g_sim_board.target.sources)
+    if (s.period_clocks && s.next_clock <= time) return true;
+  return false;
+}
+
 void run_advance(uint64_t clocks) {
   SimBoard& b = g_sim_board;
   uint64_t target = b.now + clocks;
+  // Nothing runs and no source comes due: the loop below would only move the
+  // time on (the common case of a port access).
+  if (!b.running && !run_source_due(target)) {
+    b.now = target;
+    return;
+  }
   for (;;) {
     fire_interrupts(b.now);
     if (b.now >= target) break;

@@ -94,7 +94,7 @@ bool analysis_owns_port(uint16_t port) {
 
 uint8_t analysis_in(uint16_t port) {
   AnalysisUnits& a = g_analysis;
-  trace_fast_sync(a.tr);  // the pointers, the newest event-trace frame
+  trace_sync_pending(a.tr);  // the pointers, the newest event-trace frame
   if (port >= PORT_BUSADR_L && port <= PORT_BUSFC) return latch_in(a, port);
   if (port == PORT_EMUSTAT) return analysis_emustat_bits();
   if (port == PORT_BRKSTAT) return analysis_brkstat_bits();
@@ -107,7 +107,7 @@ uint8_t analysis_in(uint16_t port) {
 
 void analysis_out(uint16_t port, uint8_t value) {
   AnalysisUnits& a = g_analysis;
-  trace_fast_sync(a.tr);
+  trace_sync_pending(a.tr);
   if (port == PORT_EMUCTL)
     emuctl_written(a, value);
   else if (is_channel_port(port))
