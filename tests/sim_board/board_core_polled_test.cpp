@@ -108,7 +108,8 @@ void read_back(Host& h, const Scenario& s, bool polled, Outcome& o) {
       uint32_t got = 0;
       while (got < n) {
         uint8_t status = 0;
-        got += board_in_polled(0x131, MBSTAT_RXRDY, MBSTAT_CMDMARK, 0x130, data.data() + got, n - got, status);
+        got +=
+            board_in_polled(0x131, MBSTAT_RXRDY, MBSTAT_CMDMARK, 0x130, data.data() + got, n - got, status);
         if (got < n) {
           ASSERT_TRUE(h.poll_status(MBSTAT_RXRDY));
           ASSERT_FALSE(h.last_mbstat & MBSTAT_CMDMARK);
@@ -144,7 +145,8 @@ Outcome polled(const Scenario& s, const std::vector<uint8_t>& data) {
   uint32_t sent = 0;
   while (sent < data.size()) {
     uint8_t status = 0;
-    sent += board_out_polled(0x131, MBSTAT_TXRDY, 0x130, data.data() + sent, uint32_t(data.size()) - sent, status);
+    sent += board_out_polled(0x131, MBSTAT_TXRDY, 0x130, data.data() + sent, uint32_t(data.size()) - sent,
+                             status);
     if (sent < data.size()) {
       EXPECT_TRUE(h.poll_status(MBSTAT_TXRDY));
       h.out(0x130, data[sent++]);
