@@ -19,8 +19,9 @@ uint16_t sim_attach(std::string& message) {
   }
   return 1;
 }
-uint8_t sim_read(uint16_t port) { return board_in(port); }
-void sim_write(uint16_t port, uint8_t value) { board_out(port, value); }
+// A port access goes straight to the board's decoder.
+uint8_t (*const sim_read)(uint16_t) = board_in;
+void (*const sim_write)(uint16_t, uint8_t) = board_out;
 // The host's counting loops cost simulated time only: never real sleeping.
 void sim_spin(uint32_t steps) { board_delay(steps); }
 void sim_idle(uint64_t wall_us) { board_idle(wall_us); }

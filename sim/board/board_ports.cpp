@@ -76,7 +76,7 @@ void board_target_power(bool on) {
   SimBoard& b = g_sim_board;
   if (!b.initialised) return;
   b.target.powered = on;
-  memory_route_all();  // an unpowered target has no memory
+  memory_routes_changed();  // an unpowered target has no memory
   board_clock_changed();
   control_update_irq();
 }
@@ -111,7 +111,7 @@ void board_out(uint16_t port, uint8_t value) {
     case PORT_SYSCTL: control_write_sysctl(value); return;
     case PORT_PINEN:
       b.pinen = value & 0x0F;
-      memory_route_all();  // BERR* may now end cycles
+      memory_routes_changed();  // BERR* may now end cycles
       return;
     case PORT_IRQDIS:
       b.irqdis = value & 0x3F;
@@ -119,11 +119,11 @@ void board_out(uint16_t port, uint8_t value) {
       return;
     case PORT_EMSEL:
       b.emsel = value;
-      memory_route_all();  // auto-wait and BERR sampling
+      memory_routes_changed();  // auto-wait and BERR sampling
       return;
     case PORT_WAITCTL:
       b.waitctl = value;
-      memory_route_all();
+      memory_routes_changed();
       return;
     case PORT_EMUCTL:
       run_write_emuctl(value);

@@ -201,11 +201,19 @@ struct SimBoard {
   // memory_route_all / memory_route_space_page recompute them whenever one
   // of those changes.
   std::array<PageRoute, 8 * MAP_PAGES> route{};
+  // Set when something the routes are derived from changed since they were
+  // last computed (memory_routes_changed); memory_routes_ready recomputes
+  // them before anything uses them.
+  bool routes_stale = false;
 
   // Time.
   uint64_t now = 0;  // CPU clocks since power-up
   uint32_t clock_hz = 10000000;
   uint64_t us_remainder = 0;  // fractions of a clock carried between conversions
+  // clock_hz split for board_advance_one_us: whole clocks per microsecond
+  // and the millionths of a clock left over (set with clock_hz).
+  uint32_t clock_us_whole = 10;
+  uint32_t clock_us_fraction = 0;
 };
 
 extern SimBoard g_sim_board;
@@ -215,7 +223,6 @@ extern SimBoard g_sim_board;
 
 // Time (board_time.cpp).
 void board_advance_us(uint64_t us);  // run the board for `us` microseconds
-void board_advance_one_us();         // the same for 1 us (every port access)
 void board_advance_clocks(uint64_t clocks);
 void board_clock_changed();  // CLKSEL or the target clock changed
 uint64_t board_us_to_clocks(uint64_t us);
@@ -273,12 +280,39 @@ void monitor_reset();
 void monitor_timeout_forced();
 bool monitor_listening();
 
+// board_advance_us(1), the time of every port access, without the divisions:
+// a microsecond is clock_hz / 1e6 whole clocks and a fraction that carries
+// into the next access; and without the run loop while nothing runs and no
+// interrupt source is there to come due.
+inline void board_advance_one_us() {
+  SimBoard& b = g_sim_board;
+  uint64_t clocks = b.clock_us_whole;
+  uint64_t fraction = b.us_remainder + b.clock_us_fraction;
+  if (fraction >= 1000000) {
+    fraction -= 1000000;
+    ++clocks;
+  }
+  b.us_remainder = fraction;
+  if (!b.running && b.target.sources.empty())
+    b.now += clocks;
+  else
+    run_advance(clocks);
+}
+
 // Memory (memory_system.cpp).
 void memory_reset_map();
 void memory_write_mapattr(uint8_t value);
 // Recomputes every fast route (after a change of EMSEL, WAITCTL, PINEN, the
 // target's power or memory), or the routes of one map entry.
 void memory_route_all();
+// The change of one of those, told without recomputing at once (several
+// settings often change in a row, the program is not running).
+inline void memory_routes_changed() { g_sim_board.routes_stale = true; }
+// The routes up to date: called before the CPU runs and before the monitor
+// looks at a route.
+inline void memory_routes_ready() {
+  if (g_sim_board.routes_stale) memory_route_all();
+}
 // Takes every fast route away (while the CPU's cycles are not the user
 // program's); memory_route_all brings them back.
 void memory_route_none();

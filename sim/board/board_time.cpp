@@ -31,6 +31,8 @@ uint64_t board_us_to_clocks(uint64_t us) {
 void board_clock_changed() {
   SimBoard& b = g_sim_board;
   b.clock_hz = selected_clock_hz();
+  b.clock_us_whole = b.clock_hz / 1000000;
+  b.clock_us_fraction = b.clock_hz % 1000000;
   b.us_remainder = 0;
   // Interrupt periods are kept in clocks: restart them at the new rate.
   for (InterruptSource& s : b.target.sources) {
@@ -56,20 +58,6 @@ bool board_pass_accesses(uint64_t accesses) {
   b.now += clocks;
   b.us_remainder = fractions % 1000000;
   return true;
-}
-
-// board_advance_us(1) without the divisions: a microsecond is clock_hz / 1e6
-// whole clocks and a fraction that carries into the next access.
-void board_advance_one_us() {
-  SimBoard& b = g_sim_board;
-  uint64_t clocks = b.clock_hz / 1000000;
-  uint64_t fraction = b.us_remainder + b.clock_hz % 1000000;
-  if (fraction >= 1000000) {
-    fraction -= 1000000;
-    ++clocks;
-  }
-  b.us_remainder = fraction;
-  run_advance(clocks);
 }
 
 void board_idle(uint64_t wall_us) {

@@ -65,6 +65,7 @@ PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
 
 void memory_route_all() {
   SimBoard& b = g_sim_board;
+  b.routes_stale = false;
   for (uint32_t page = 0; page < MAP_PAGES; ++page) {
     const PageRoute us = target_route(page);
     for (unsigned fc = 0; fc < 8; ++fc) {
@@ -80,6 +81,7 @@ void memory_route_none() { g_sim_board.route.fill(PageRoute{}); }
 
 void memory_route_space_page(uint32_t space, uint32_t page) {
   SimBoard& b = g_sim_board;
+  if (b.routes_stale) return;  // the whole table is recomputed before use
   space &= 3;
   page &= MAP_PAGES - 1;
   b.route[FC_OF_SPACE[space] * MAP_PAGES + page] =
@@ -148,6 +150,7 @@ BusResult monitor_cycle_write(uint8_t fc, uint32_t address, unsigned lanes, uint
 // The fast route of the page (see SimBoard::route): where it has one, a
 // monitor access is the plain memory access the full routing would make.
 const PageRoute& monitor_route(uint8_t fc, uint32_t address) {
+  memory_routes_ready();
   return g_sim_board.route[size_t(fc & 7) * MAP_PAGES + (address >> 12)];
 }
 

@@ -300,6 +300,7 @@ uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, u
   if (n > count) n = count;
   const uint32_t in_page = BLOCK_BYTES - (m.cur & (BLOCK_BYTES - 1));
   if (n > in_page) n = in_page;
+  memory_routes_ready();
   const PageRoute& route = b.route[size_t(m.space & 7) * MAP_PAGES + (m.cur >> 12)];
   if (n == 0 || !route.write || (m.verify && route.read != route.write)) return 0;
   if (!board_pass_accesses(2 * uint64_t{n})) return 0;

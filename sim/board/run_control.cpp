@@ -138,7 +138,7 @@ void run_cpu_reset_released() {
   memory_route_none();  // the inline cycle path is for user cycles only
   cpu().reset();
   g_bus.user = true;
-  memory_route_all();
+  memory_routes_changed();
   b.toflag = toflag;
   if (cpu().state == m68k::RUN_HALTED || cpu().state == m68k::RUN_HUNG) {
     cpu().state = m68k::RUN_NORMAL;
@@ -203,6 +203,7 @@ void run_advance(uint64_t clocks) {
       continue;
     }
     m68k::Cpu<BoardBus>& c = cpu();
+    memory_routes_ready();
     g_bus.time_base = b.now - c.clocks;
     uint64_t before = c.clocks;
     m68k::RunResult r = b.step_run ? c.step() : c.run(slice_end - b.now);

@@ -25,10 +25,12 @@ void write_table_bit(EventChannels& ch, uint8_t value) {
   put(ch.data_table[ch.data_index], ch.select[2]);
   put(ch.qualifier_table[ch.qualifier_index], ch.select[3]);
   // The one qualifier entry written; the bit ports write nothing else that
-  // qualifier_ok is made of.
-  for (unsigned lanes = 0; lanes < 4; ++lanes)
-    ch.qualifier_ok[lanes * 256 + ch.qualifier_index] =
-        ch.qualifier_table[ch.qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
+  // qualifier_ok is made of. (In programming mode, the only time a bit is
+  // written, static_ok is 0 and so is every entry; leaving it refreshes them.)
+  if (ch.static_ok != 0)
+    for (unsigned lanes = 0; lanes < 4; ++lanes)
+      ch.qualifier_ok[lanes * 256 + ch.qualifier_index] =
+          ch.qualifier_table[ch.qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
 }
 
 void refresh_qualifier_ok(EventChannels& ch) {
