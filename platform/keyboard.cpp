@@ -5,11 +5,31 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
 
 #include "platform/terminal.h"
 
 namespace {
+
+// Decoded key bytes not yet handed out. A fill stops as soon as there are
+// any, and one raw byte decodes into at most two (ESC and a key, or 0 and a
+// scan code), so a few places are plenty.
+struct DecodedKeys {
+  uint8_t bytes[8];
+  uint8_t first = 0;
+  uint8_t count = 0;
+  bool empty() const { return count == 0; }
+  uint8_t front() const { return bytes[first]; }
+  void pop_front() {
+    first = static_cast<uint8_t>((first + 1) % sizeof bytes);
+    --count;
+  }
+  void push_back(uint8_t b) {
+    if (count == sizeof bytes) return;  // (never: see above)
+    bytes[(first + count) % sizeof bytes] = b;
+    ++count;
+  }
+  void clear() { first = count = 0; }
+};
 
 // A script on standard input is read in blocks of this size.
 constexpr size_t SCRIPT_BLOCK_SIZE = 4096;
@@ -19,8 +39,8 @@ struct KeyboardState {
   bool fd_chosen = false;  // false: decide interactivity from the terminal layer
   bool interactive = false;
   bool ended = false;
-  bool skip_lf = false;      // a CR was read: an LF right behind it is the same Enter
-  std::deque<uint8_t> keys;  // decoded key bytes not yet handed out
+  bool skip_lf = false;  // a CR was read: an LF right behind it is the same Enter
+  DecodedKeys keys;
   IdleHook idle = nullptr;
   // Bytes of a script read ahead and not yet taken (block[next..filled)).
   // A terminal is read byte by byte: an escape sequence is told from a lone
