@@ -12,6 +12,8 @@
 // and its cycles are never seen by the analysis units.
 #include "sim/board/memory_system.h"
 
+#include "sim/board/bus_cycle.h"
+
 namespace {
 
 // The function codes of each map space (UD, UP, SD, SP).
@@ -66,6 +68,7 @@ PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
 void memory_route_all() {
   SimBoard& b = g_sim_board;
   b.routes_stale = false;
+  BoardBus::forget_routes();
   for (uint32_t page = 0; page < MAP_PAGES; ++page) {
     const PageRoute us = target_route(page);
     for (unsigned fc = 0; fc < 8; ++fc) {
@@ -77,11 +80,15 @@ void memory_route_all() {
   }
 }
 
-void memory_route_none() { g_sim_board.route.fill(PageRoute{}); }
+void memory_route_none() {
+  g_sim_board.route.fill(PageRoute{});
+  BoardBus::forget_routes();
+}
 
 void memory_route_space_page(uint32_t space, uint32_t page) {
   SimBoard& b = g_sim_board;
   if (b.routes_stale) return;  // the whole table is recomputed before use
+  BoardBus::forget_routes();
   space &= 3;
   page &= MAP_PAGES - 1;
   b.route[FC_OF_SPACE[space] * MAP_PAGES + page] =
