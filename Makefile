@@ -50,7 +50,10 @@ fuzz: deps
 	  || { cat $(FUZZ_BUILD)/fuzz-build.log; exit 1; }
 	@bash tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-bench: build
+# The benchmarks' own reference packages first, so that configure finds them.
+bench:
+	@bash scripts/install-deps.sh --bench
+	@$(MAKE) --no-print-directory build
 	@bash bench/run_all.sh $(BUILD)
 
 # Rewrite tests/transcripts/$(T).expected from a fresh run; review the diff by hand.

@@ -8,8 +8,96 @@ namespace {
 
 bool is_flag(char c) { return c && std::strchr("-+ #0$@", c) != nullptr; }
 
+// The conversions of the tables, formatted without building the printf
+// texts: flags of the assembler's notation and at most one "0", a plain
+// width, a hexadecimal, octal or (without "+" and " ") decimal conversion.
+// Returns the characters used, or 0 (nothing written) for anything else,
+// which format_one takes in full. The digits are those format_one makes.
+size_t format_usual(const char* f, uint32_t value, std::string& out) {
+  size_t i = 0;
+  bool plus = false, blank = false, dollar = false, at = false, zero = false;
+  for (;; ++i) {
+    const char c = f[i];
+    if (c == '+')
+      plus = true;
+    else if (c == ' ')
+      blank = true;
+    else if (c == '$')
+      dollar = true;
+    else if (c == '@')
+      at = true;
+    else if (c == '0' && !zero)
+      zero = true;
+    else if (c == '-' || c == '#' || c == '0')
+      return 0;  // other printf flags
+    else
+      break;
+  }
+  int w = 0;
+  for (; f[i] >= '0' && f[i] <= '9'; ++i) {
+    w = w * 10 + (f[i] - '0');
+    if (w > 1000) return 0;
+  }
+  if (f[i] == '.') return 0;
+  int bits = 16;
+  if (f[i] == 'l') {
+    bits = 32;
+    ++i;
+  } else if (f[i] == 'h') {
+    bits = 8;
+    ++i;
+  }
+  const char conv = f[i];
+  const bool hex = conv == 'X' || conv == 'x';
+  const bool octal = conv == 'o';
+  if (!hex && !octal && conv != 'u' && conv != 'd') return 0;
+  if (!hex && !octal && (plus || blank)) return 0;
+  ++i;
+  const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  const uint32_t top = 1u << (bits - 1);
+  uint32_t v = value & mask;
+  if (hex || octal) {
+    if (plus || blank) {
+      if (v & top) {
+        v = (0u - v) & mask;
+        out += '-';
+      } else if (plus) {
+        out += '+';
+      }
+    }
+    if (dollar) out += hex ? '$' : '@';
+    if (at && hex) {
+      const bool letter = bits == 8 ? v >= 0xA0 : bits == 16 ? v >= 0xA000 : (v >> 16) >= 0xA000;
+      if (letter) out += '0';
+    }
+  }
+  char digits[40];
+  int n = 0;
+  bool negative = false;
+  uint32_t u = v;
+  if (conv == 'd' && (v & top)) {
+    negative = true;
+    u = (0u - v) & mask;
+  }
+  const unsigned base = hex ? 16 : octal ? 8 : 10;
+  const char* set = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+  do {
+    digits[n++] = set[u % base];
+    u /= base;
+  } while (u != 0 && n < 39);
+  int len = n + (negative ? 1 : 0);
+  if (!zero)
+    for (; len < w; ++len) out += ' ';
+  if (negative) out += '-';
+  if (zero)
+    for (; len < w; ++len) out += '0';
+  while (n > 0) out += digits[--n];
+  return i;
+}
+
 // One conversion starting after its "%"; returns the characters used.
 size_t format_one(const char* f, uint32_t value, std::string& out) {
+  if (const size_t used = format_usual(f, value, out)) return used;
   size_t i = 0;
   bool plus = false, blank = false, dollar = false, at = false;
   std::string ordinary;  // flags handed on to the ordinary formatting

@@ -80,12 +80,13 @@ ListingResult list_range(const ListingIo& io, uint16_t space, uint32_t start, ui
 }
 
 std::string format_listing_words(const ListingLine& line) {
+  static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
-  char buf[8];
   const uint16_t shown = line.complete ? line.length : line.in_hand;
   for (uint16_t i = 0; i < shown && i < MAX_INSTRUCTION_WORDS; ++i) {
-    std::snprintf(buf, sizeof buf, "%04X", line.words[i]);
-    out += buf;
+    const uint16_t w = line.words[i];
+    const char word[4] = {digits[w >> 12], digits[(w >> 8) & 0xF], digits[(w >> 4) & 0xF], digits[w & 0xF]};
+    out.append(word, 4);
   }
   if (line.complete)
     for (uint16_t i = shown; i < MAX_INSTRUCTION_WORDS; ++i) out += "    ";

@@ -92,10 +92,19 @@ const Bfd* vsd_bfd_for(const Vsd* vsd, uint16_t owner) {
 namespace {
 
 // Letters used by each placeholder name (bit 0 = 'a') and the name lengths,
-// so that a text is searched only for names whose letters it contains.
+// so that a text is searched only for names whose letters it contains; and
+// the names by their first character, in table order, so that a text is
+// searched in one pass.
+constexpr int VSD_INDEXED = 64;
+constexpr int VSD_PER_FIRST = 16;
 struct VsdIndex {
-  uint32_t letters[64];
-  size_t length[64];
+  uint32_t letters[VSD_INDEXED];
+  size_t length[VSD_INDEXED];
+  uint8_t by_first[256][VSD_PER_FIRST];
+  uint8_t by_first_count[256];
+  // Every name is in by_first and holds a lower-case letter (so that a text
+  // without one holds no name, the rule find_placeholder starts with).
+  bool one_pass = false;
   bool ready = false;
 };
 VsdIndex vsd_index;
@@ -110,11 +119,61 @@ uint32_t letter_mask(const char* text, size_t n) {
 }
 
 void build_vsd_index() {
-  for (int v = 0; v < vsd_count && v < 64; ++v) {
+  vsd_index.one_pass = vsd_count <= VSD_INDEXED;
+  std::memset(vsd_index.by_first_count, 0, sizeof vsd_index.by_first_count);
+  for (int v = 0; v < vsd_count && v < VSD_INDEXED; ++v) {
     vsd_index.length[v] = std::strlen(vsd_table[v].name);
     vsd_index.letters[v] = letter_mask(vsd_table[v].name, vsd_index.length[v]);
+    if (vsd_index.length[v] == 0) continue;  // an empty name is never found
+    if (vsd_index.letters[v] == 0) vsd_index.one_pass = false;
+    const unsigned char first = static_cast<unsigned char>(vsd_table[v].name[0]);
+    if (vsd_index.by_first_count[first] == VSD_PER_FIRST) {
+      vsd_index.one_pass = false;
+      continue;
+    }
+    vsd_index.by_first[first][vsd_index.by_first_count[first]++] = static_cast<uint8_t>(v);
   }
   vsd_index.ready = true;
+}
+
+// The placeholder find_placeholder reports: of the names found in the text
+// the first in table order, at its leftmost place. Returns its table index
+// (vsd_count when there is none) and sets `at`.
+int first_placeholder(const char* text, size_t n, size_t& at) {
+  if (vsd_index.one_pass) {
+    // One pass over the text: at each place the names starting with its
+    // character that come before the best found so far.
+    int best = vsd_count;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      for (uint8_t k = 0; k < vsd_index.by_first_count[c]; ++k) {
+        const int v = vsd_index.by_first[c][k];
+        if (v >= best) break;
+        const size_t len = vsd_index.length[v];
+        if (len > n - i) continue;
+        if (std::memcmp(text + i, vsd_table[v].name, len) != 0) continue;
+        best = v;
+        at = i;
+        break;
+      }
+    }
+    return best;
+  }
+  // Names are lower case: a text without lower-case letters has none.
+  const uint32_t present = letter_mask(text, n);
+  if (present == 0) return vsd_count;
+  for (int v = 0; v < vsd_count; ++v) {
+    const Vsd* d = &vsd_table[v];
+    const size_t len = v < VSD_INDEXED ? vsd_index.length[v] : std::strlen(d->name);
+    if (v < VSD_INDEXED && (vsd_index.letters[v] & ~present) != 0) continue;
+    if (len == 0 || len > n) continue;
+    for (size_t i = 0; i + len <= n; ++i) {
+      if (text[i] != d->name[0] || std::memcmp(text + i, d->name, len) != 0) continue;
+      at = i;
+      return v;
+    }
+  }
+  return vsd_count;
 }
 
 }  // namespace
@@ -123,31 +182,22 @@ int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** v
                      int* offset) {
   if (!vsd_index.ready) build_vsd_index();
   size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-  // Placeholder names are lower case: a text without lower-case letters has none.
-  const uint32_t present = letter_mask(text, n);
-  if (present == 0) return 0;
-  for (int v = 0; v < vsd_count; ++v) {
-    const Vsd* d = &vsd_table[v];
-    const size_t len = v < 64 ? vsd_index.length[v] : std::strlen(d->name);
-    if (v < 64 && (vsd_index.letters[v] & ~present) != 0) continue;
-    if (len == 0 || len > n) continue;
-    for (size_t at = 0; at + len <= n; ++at) {
-      if (text[at] != d->name[0] || std::memcmp(text + at, d->name, len) != 0) continue;
-      *vsd = d;
-      *offset = static_cast<int>(at);
-      if (d->kind != 1 && d->kind != 2) {
-        table_fault("SYSTEM ERROR. Undefined Kind of VSD \"%s\".\n", d->name);
-        return -1;
-      }
-      *bfd = vsd_bfd_for(d, owner);
-      if (*bfd == nullptr) {
-        table_fault("SYSTEM ERROR. ID %u Not Exists in VSD \"%s\".\n", owner, d->name);
-        return -1;
-      }
-      return 1;
-    }
+  size_t at = 0;
+  const int v = first_placeholder(text, n, at);
+  if (v == vsd_count) return 0;
+  const Vsd* d = &vsd_table[v];
+  *vsd = d;
+  *offset = static_cast<int>(at);
+  if (d->kind != 1 && d->kind != 2) {
+    table_fault("SYSTEM ERROR. Undefined Kind of VSD \"%s\".\n", d->name);
+    return -1;
   }
-  return 0;
+  *bfd = vsd_bfd_for(d, owner);
+  if (*bfd == nullptr) {
+    table_fault("SYSTEM ERROR. ID %u Not Exists in VSD \"%s\".\n", owner, d->name);
+    return -1;
+  }
+  return 1;
 }
 
 const char* lookup_alias(const char* text, bool mnemonic_list) {

@@ -41,12 +41,29 @@ struct ObjectRecord {
   uint8_t width_code = 1;
 };
 
+// The value of every character as a hexadecimal digit (either case), or -1.
+struct HexDigitTable {
+  int8_t value[256];
+  constexpr HexDigitTable() : value{} {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = -1;
+      if (c >= '0' && c <= '9') value[c] = static_cast<int8_t>(c - '0');
+      if (c >= 'A' && c <= 'F') value[c] = static_cast<int8_t>(c - 'A' + 10);
+      if (c >= 'a' && c <= 'f') value[c] = static_cast<int8_t>(c - 'a' + 10);
+    }
+  }
+};
+inline constexpr HexDigitTable hex_digits{};
+
 // The value of a hexadecimal digit (either case), or -1.
-inline int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+inline int hex_digit_value(char c) { return hex_digits.value[static_cast<unsigned char>(c)]; }
+
+// The byte two hexadecimal digits at `text` spell, or -1 when one of them
+// is no digit (the terminator included).
+inline int hex_byte_value(const char* text) {
+  const int high = hex_digit_value(text[0]);
+  const int low = hex_digit_value(text[1]);
+  return (high | low) < 0 ? -1 : (high << 4 | low);
 }
 
 // Reads `digits` hexadecimal digits at `text`; false (and `value` untouched)

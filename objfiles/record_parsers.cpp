@@ -18,12 +18,17 @@ size_t body_length(const char* text) {
 bool read_data_and_checksum(const char* text, size_t length, uint16_t count, ObjectRecord& record,
                             uint32_t& sum, uint32_t& checksum) {
   if (length != 2u * count + 2u) return false;
+  // A digit that is not one is -1: OR-ed over all bytes it shows at the end.
+  int invalid = 0;
+  uint32_t added = 0;
   for (uint16_t i = 0; i < count; ++i) {
-    uint32_t byte = 0;
-    if (!read_hex_field(text + 2 * i, 2, byte)) return false;
+    const int byte = hex_byte_value(text + 2 * i);
+    invalid |= byte;
     record.data[i] = static_cast<uint8_t>(byte);
-    sum += byte;
+    added += static_cast<uint8_t>(byte);
   }
+  if (invalid < 0) return false;
+  sum += added;
   return read_hex_field(text + 2u * count, 2, checksum);
 }
 

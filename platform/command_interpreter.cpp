@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/keyboard.h"
 #include "platform/terminal.h"
 
 std::string command_interpreter_path() {
@@ -27,6 +28,8 @@ int run_command_interpreter(const char* command, std::string* reason) {
     return -1;
   }
   fcntl(report[1], F_SETFD, FD_CLOEXEC);
+  terminal_flush();            // the child writes to the same screen
+  keyboard_give_back_input();  // and reads the same script
   terminal_restore();
   pid_t pid = fork();
   if (pid < 0) {

@@ -6,20 +6,49 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <deque>
 
 #include "platform/terminal.h"
 
 namespace {
+
+// Decoded key bytes not yet handed out. A fill stops as soon as there are
+// any, and one raw byte decodes into at most two (ESC and a key, or 0 and a
+// scan code), so a few places are plenty.
+struct DecodedKeys {
+  uint8_t bytes[8];
+  uint8_t first = 0;
+  uint8_t count = 0;
+  bool empty() const { return count == 0; }
+  uint8_t front() const { return bytes[first]; }
+  void pop_front() {
+    first = static_cast<uint8_t>((first + 1) % sizeof bytes);
+    --count;
+  }
+  void push_back(uint8_t b) {
+    if (count == sizeof bytes) return;  // (never: see above)
+    bytes[(first + count) % sizeof bytes] = b;
+    ++count;
+  }
+  void clear() { first = count = 0; }
+};
+
+// A script on standard input is read in blocks of this size.
+constexpr size_t SCRIPT_BLOCK_SIZE = 4096;
 
 struct KeyboardState {
   int fd = STDIN_FILENO;
   bool fd_chosen = false;  // false: decide interactivity from the terminal layer
   bool interactive = false;
   bool ended = false;
-  bool skip_lf = false;      // a CR was read: an LF right behind it is the same Enter
-  std::deque<uint8_t> keys;  // decoded key bytes not yet handed out
+  bool skip_lf = false;  // a CR was read: an LF right behind it is the same Enter
+  DecodedKeys keys;
   IdleHook idle = nullptr;
+  // Bytes of a script read ahead and not yet taken (block[next..filled)).
+  // A terminal is read byte by byte: an escape sequence is told from a lone
+  // ESC by the pause after it.
+  uint8_t block[SCRIPT_BLOCK_SIZE];
+  size_t next = 0;
+  size_t filled = 0;
 };
 
 KeyboardState kbd;
@@ -30,8 +59,11 @@ constexpr int ESCAPE_TIMEOUT_MS = 40;
 
 bool is_interactive() { return kbd.fd_chosen ? kbd.interactive : terminal_is_interactive(); }
 
-// Waits up to timeout_ms for the descriptor to become readable.
+// Waits up to timeout_ms for the descriptor to become readable. Before it
+// waits, the screen output still in the buffer is written: whoever is to
+// answer must see it first.
 bool readable(int timeout_ms) {
+  if (timeout_ms > 0) terminal_flush();
   fd_set set;
   FD_ZERO(&set);
   FD_SET(kbd.fd, &set);
@@ -42,19 +74,22 @@ bool readable(int timeout_ms) {
   return r > 0;
 }
 
-// One raw byte: 0..255, -1 when none is ready, -2 at end of input.
+// One raw byte: 0..255, -1 when none is ready, -2 at end of input. A script
+// is read a block at a time, a terminal a byte at a time.
 int raw_byte(int timeout_ms) {
+  if (kbd.next < kbd.filled) return kbd.block[kbd.next++];
   if (kbd.ended) return -2;
   if (!readable(timeout_ms)) return -1;
-  unsigned char c;
-  for (;;) {
-    ssize_t n = read(kbd.fd, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) return -1;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
-    kbd.ended = true;  // end of file, or the terminal hung up
-    return -2;
+  const size_t want = is_interactive() ? 1 : SCRIPT_BLOCK_SIZE;
+  ssize_t n = read(kbd.fd, kbd.block, want);
+  if (n > 0) {
+    kbd.filled = static_cast<size_t>(n);
+    kbd.next = 1;
+    return kbd.block[0];
   }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
+  kbd.ended = true;  // end of file, or the terminal hung up
+  return -2;
 }
 
 void push_key(uint8_t c) { kbd.keys.push_back(c); }
@@ -173,6 +208,7 @@ bool keyboard_wait(int timeout_ms) {
 }
 
 void keyboard_idle(int timeout_ms) {
+  terminal_flush();
   auto start = std::chrono::steady_clock::now();
   timeval tv;
   tv.tv_sec = timeout_ms / 1000;
@@ -189,6 +225,9 @@ void keyboard_wait_watching(const int* fds, int count, bool watch_keys, int time
     if (fds[i] >= 0) p[n++] = pollfd{fds[i], POLLIN, 0};
   }
   if (watch_keys && !kbd.ended) p[n++] = pollfd{kbd.fd, POLLIN, 0};
+  // Whoever is to answer (the user, or a client on the other end of one of
+  // the descriptors) must see what was written before the wait.
+  if (timeout_ms > 0) terminal_flush();
   auto start = std::chrono::steady_clock::now();
   poll(p, static_cast<nfds_t>(n), timeout_ms);
   report_idle(start);
@@ -281,8 +320,16 @@ uint8_t decode_escape_sequence(const char* s) {
   }
 }
 
+void keyboard_give_back_input() {
+  const size_t unread = kbd.filled - kbd.next;
+  if (unread == 0) return;
+  if (lseek(kbd.fd, -static_cast<off_t>(unread), SEEK_CUR) < 0) return;  // a pipe: the bytes stay here
+  kbd.next = kbd.filled = 0;
+}
+
 void keyboard_use_descriptor(int fd, bool interactive) {
   kbd.fd = fd;
+  kbd.next = kbd.filled = 0;
   kbd.fd_chosen = true;
   kbd.interactive = interactive;
   kbd.ended = false;

@@ -8,7 +8,9 @@
 // bytes are taken as they come (a scripted session): LF is Enter, a CR LF pair
 // is one Enter, and a 0 byte takes the next byte as a scan code, so scripts
 // can press cursor and function keys too. End of input is reported, never
-// waited for.
+// waited for. A script is read in blocks; the bytes read ahead are given
+// back to a seekable input before a child process shares it
+// (keyboard_give_back_input).
 #pragma once
 #include <cstdint>
 
@@ -54,6 +56,12 @@ int keyboard_read(uint8_t out[2]);
 bool keyboard_is_interactive();
 // True once standard input has reached its end (or the terminal hung up).
 bool keyboard_input_ended();
+
+// Puts the script bytes read ahead and not yet taken back into standard
+// input when it can seek (a file), so that a child process started now reads
+// on where the keys end. From a pipe they cannot be given back: the child
+// reads on after them, and they stay the debugger's keys.
+void keyboard_give_back_input();
 
 // Decodes the bytes after an ESC of a terminal escape sequence into a scan
 // code; 0 for a sequence the editor has no use for. Exposed for tests.

@@ -11,6 +11,30 @@ void outp(uint16_t port, uint8_t value) {
   if (port_backend) port_backend->write(port, value);
 }
 
+uint32_t port_send_polled(uint16_t status_port, uint8_t ready, uint16_t data_port, const uint8_t* bytes,
+                          uint32_t count, uint8_t& status) {
+  if (port_backend && port_backend->send_polled)
+    return port_backend->send_polled(status_port, ready, data_port, bytes, count, &status);
+  for (uint32_t i = 0; i < count; ++i) {
+    status = inp(status_port);
+    if (!(status & ready)) return i;
+    outp(data_port, bytes[i]);
+  }
+  return count;
+}
+
+uint32_t port_receive_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
+                             uint8_t* bytes, uint32_t count, uint8_t& status) {
+  if (port_backend && port_backend->receive_polled)
+    return port_backend->receive_polled(status_port, ready, refuse, data_port, bytes, count, &status);
+  for (uint32_t i = 0; i < count; ++i) {
+    status = inp(status_port);
+    if (!(status & ready) || (status & refuse)) return i;
+    bytes[i] = inp(data_port);
+  }
+  return count;
+}
+
 void port_spin(uint32_t steps) {
   if (port_backend && port_backend->spin) port_backend->spin(steps);
 }

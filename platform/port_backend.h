@@ -25,6 +25,13 @@ struct PortBackend {
   // The host waited idle for a key and `wall_us` microseconds of wall-clock
   // time passed; lets a simulated board run the user program meanwhile.
   void (*idle)(uint64_t wall_us);
+  // Optional polled transfers (see port_send_polled, port_receive_polled):
+  // the same port accesses in the same order, made without a call through
+  // this record per access. Null: made access by access with read and write.
+  uint32_t (*send_polled)(uint16_t status_port, uint8_t ready, uint16_t data_port, const uint8_t* bytes,
+                          uint32_t count, uint8_t* status) = nullptr;
+  uint32_t (*receive_polled)(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
+                             uint8_t* bytes, uint32_t count, uint8_t* status) = nullptr;
 };
 
 extern const PortBackend port_backend_sim;
@@ -62,6 +69,17 @@ uint16_t start_port_backend(const PortBackendConfig& config, std::string& messag
 // (0xFF, as an undecoded ISA port reads) and writes go nowhere.
 uint8_t inp(uint16_t port);
 void outp(uint16_t port, uint8_t value);
+// A polled transfer of `count` bytes to `data_port`: for each byte one read
+// of `status_port`, then, when it shows a bit of `ready`, one write of the
+// byte. Stops after the first status read without a ready bit. Returns the
+// bytes written; `status` is the last status read (left alone when none).
+uint32_t port_send_polled(uint16_t status_port, uint8_t ready, uint16_t data_port, const uint8_t* bytes,
+                          uint32_t count, uint8_t& status);
+// The other way: for each byte one read of `status_port`, then, when it
+// shows a bit of `ready` and none of `refuse`, one read of `data_port` into
+// the buffer. Stops after the first status read that does not.
+uint32_t port_receive_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
+                             uint8_t* bytes, uint32_t count, uint8_t& status);
 // A counted busy loop of `steps` passes (see PortBackend::spin).
 void port_spin(uint32_t steps);
 // Called by the keyboard wait after each idle poll (see PortBackend::idle).

@@ -19,11 +19,20 @@ uint16_t sim_attach(std::string& message) {
   }
   return 1;
 }
-uint8_t sim_read(uint16_t port) { return board_in(port); }
-void sim_write(uint16_t port, uint8_t value) { board_out(port, value); }
+// A port access goes straight to the board's decoder.
+uint8_t (*const sim_read)(uint16_t) = board_in;
+void (*const sim_write)(uint16_t, uint8_t) = board_out;
 // The host's counting loops cost simulated time only: never real sleeping.
 void sim_spin(uint32_t steps) { board_delay(steps); }
 void sim_idle(uint64_t wall_us) { board_idle(wall_us); }
+uint32_t sim_send_polled(uint16_t status_port, uint8_t ready, uint16_t data_port, const uint8_t* bytes,
+                         uint32_t count, uint8_t* status) {
+  return board_out_polled(status_port, ready, data_port, bytes, count, *status);
+}
+uint32_t sim_receive_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
+                            uint8_t* bytes, uint32_t count, uint8_t* status) {
+  return board_in_polled(status_port, ready, refuse, data_port, bytes, count, *status);
+}
 #else
 uint16_t sim_attach(std::string& message) {
   message = "the simulated board is not part of this build";
@@ -33,6 +42,8 @@ uint8_t sim_read(uint16_t) { return 0xFF; }
 void sim_write(uint16_t, uint8_t) {}
 void sim_spin(uint32_t) {}
 void sim_idle(uint64_t) {}
+uint32_t sim_send_polled(uint16_t, uint8_t, uint16_t, const uint8_t*, uint32_t, uint8_t*) { return 0; }
+uint32_t sim_receive_polled(uint16_t, uint8_t, uint8_t, uint16_t, uint8_t*, uint32_t, uint8_t*) { return 0; }
 #endif
 
 }  // namespace
@@ -48,4 +59,5 @@ void sim_backend_configure(const PortBackendConfig& config) {
 #endif
 }
 
-const PortBackend port_backend_sim = {"sim", sim_attach, sim_read, sim_write, sim_spin, sim_idle};
+const PortBackend port_backend_sim = {"sim",    sim_attach, sim_read,        sim_write,
+                                      sim_spin, sim_idle,   sim_send_polled, sim_receive_polled};

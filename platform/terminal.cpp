@@ -22,6 +22,31 @@ TerminalState term;
 volatile sig_atomic_t interrupt_seen = 0;
 std::string* output_capture = nullptr;
 
+// Screen output waiting in the buffer (standard output not a terminal).
+struct OutputBuffer {
+  int mode = -1;  // -1 not decided yet, 0 written at once (a terminal), 1 buffered
+  size_t used = 0;
+  char bytes[TERMINAL_BUFFER_SIZE];
+};
+OutputBuffer output;
+
+bool output_buffered() {
+  if (output.mode < 0) output.mode = isatty(STDOUT_FILENO) ? 0 : 1;
+  return output.mode == 1;
+}
+
+void write_all(const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, text, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the screen is gone (closed pipe): nothing sensible to do
+    }
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
 void enter_raw_mode() {
   if (!term.saved_valid || term.raw) return;
   termios raw = term.saved;
@@ -45,6 +70,9 @@ void enter_raw_mode() {
 void on_interrupt(int) { interrupt_seen = 1; }
 
 void on_terminating_signal(int sig) {
+  // What was said before the signal still reaches the screen (write() may be
+  // called here); not after SIGPIPE, whose screen is gone.
+  if (sig != SIGPIPE) terminal_flush();
   terminal_restore();
   // Die of the same signal with the default action so the parent sees why.
   signal(sig, SIG_DFL);
@@ -60,7 +88,10 @@ void install_handler(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
-void restore_at_exit() { terminal_restore(); }
+void restore_at_exit() {
+  terminal_flush();
+  terminal_restore();
+}
 
 }  // namespace
 
@@ -96,15 +127,26 @@ void terminal_write(const char* text, size_t length) {
     output_capture->append(text, length);
     return;
   }
-  while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, text, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the screen is gone (closed pipe): nothing sensible to do
-    }
-    text += n;
-    length -= static_cast<size_t>(n);
+  if (!output_buffered()) {
+    write_all(text, length);
+    return;
   }
+  if (output.used + length > TERMINAL_BUFFER_SIZE) {
+    terminal_flush();
+    if (length >= TERMINAL_BUFFER_SIZE) {
+      write_all(text, length);
+      return;
+    }
+  }
+  std::memcpy(output.bytes + output.used, text, length);
+  output.used += length;
+}
+
+void terminal_flush() {
+  if (output.used == 0) return;
+  const size_t n = output.used;
+  output.used = 0;
+  write_all(output.bytes, n);
 }
 
 void terminal_write(const char* text) { terminal_write(text, std::strlen(text)); }

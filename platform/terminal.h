@@ -21,10 +21,17 @@ void terminal_resume();
 // True when standard input is an interactive terminal.
 bool terminal_is_interactive();
 
-// Writes bytes to the screen (standard output) at once, unbuffered, so that
-// screen text and the standard error stream keep the order they were written.
+// Writes bytes to the screen (standard output). On a terminal they are
+// written at once. When standard output is a file or a pipe they are
+// collected in a buffer of TERMINAL_BUFFER_SIZE bytes and written when it is
+// full, or by terminal_flush, which runs before the program waits for a key,
+// before anything goes to the standard error stream, before a child process
+// starts and at exit, so that a transcript keeps the order things were said.
+constexpr size_t TERMINAL_BUFFER_SIZE = 64 * 1024;
 void terminal_write(const char* text, size_t length);
 void terminal_write(const char* text);
+// Writes out what the buffer holds (nothing to do on a terminal).
+void terminal_flush();
 
 // The width of the terminal in columns (80 when it cannot be told).
 size_t terminal_columns();

@@ -1,6 +1,7 @@
 #include "shell/address.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/hooks.h"
 
@@ -19,8 +20,19 @@ const char* address_space_prefix(uint16_t space) {
 }
 
 char* format_address(char* out, size_t size, uint32_t address, uint16_t space) {
-  std::snprintf(out, size, "%s%06lX", address_space_prefix(space),
-                static_cast<unsigned long>(address & 0xFFFFFFu));
+  // What snprintf(out, size, "%s%06lX", prefix, address) writes, without its
+  // format parsing (every listing line has an address).
+  static constexpr char digits[] = "0123456789ABCDEF";
+  char text[16];
+  const char* prefix = address_space_prefix(space);
+  const size_t n = std::strlen(prefix);
+  std::memcpy(text, prefix, n);
+  for (int i = 0; i < 6; ++i) text[n + i] = digits[(address >> (20 - 4 * i)) & 0xF];
+  const size_t length = n + 6;
+  if (size == 0) return out;
+  const size_t kept = length < size - 1 ? length : size - 1;
+  std::memcpy(out, text, kept);
+  out[kept] = '\0';
   return out;
 }
 

@@ -184,6 +184,11 @@ void new_line() {
 }
 
 void put_console_text(const char* text) {
+  // Without a tab the text goes out as it is.
+  if (!std::strchr(text, '\t')) {
+    screen_write(text, std::strlen(text));
+    return;
+  }
   std::string out;
   size_t column = 0;
   for (const char* p = text; *p; ++p) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/command_interpreter.h"
+#include "platform/terminal.h"
 #include "shell/console.h"
 #include "shell/errors.h"
 #include "shell/keywords.h"
@@ -24,6 +25,7 @@ int16_t parameter_error() {
 }
 
 void report_interpreter_failure(const std::string& reason) {
+  terminal_flush();
   std::fprintf(stderr, "\asystem error: %s\n", reason.c_str());
 }
 

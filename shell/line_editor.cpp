@@ -128,6 +128,13 @@ struct Editor {
   // Rewrites the line from `from` on, blanks what is left of a longer old
   // line, and puts the terminal's cursor back at the edit cursor.
   void redraw(size_t from, size_t old_length) {
+    // The common case of a script, a key added at the end of the line: the
+    // new text alone, with no cursor movement before or after it.
+    if (!rows && from == screen && old_length <= line.size() && cursor == line.size()) {
+      terminal_write(line.data() + from, line.size() - from);
+      screen = cursor;
+      return;
+    }
     move_screen_to(from);
     std::string out = line.substr(from);
     size_t end = line.size();

@@ -324,11 +324,36 @@ bool mb_send_command(uint8_t code) {
   return true;
 }
 
+namespace {
+
+// The polls of board_poll after a first one that failed.
+bool poll_on(uint16_t port, uint8_t mask) {
+  for (int i = 1; i < POLL_LIMIT; ++i)
+    if (board_read(port) & mask) return true;
+  return false;
+}
+
+}  // namespace
+
+// Each byte as board_poll and outp would send it; the backend makes the
+// port accesses of a run of bytes in one call (port_send_polled). When a
+// byte's first poll finds no TXRDY, the rest of its series and the stall
+// waits follow as ever.
 bool mb_send(const uint8_t* bytes, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    while (!board_poll(ports::MBSTAT, MBSTAT_TXRDY))
+  uint32_t i = 0;
+  while (i < count) {
+    uint8_t status = 0;
+    const uint32_t sent =
+        port_send_polled(ports::MBSTAT, MBSTAT_TXRDY, ports::MBDATA, bytes + i, count - i, status);
+    board.last_read[slot(ports::MBSTAT)] = status;
+    i += sent;
+    if (i == count) break;
+    bool ready = poll_on(ports::MBSTAT, MBSTAT_TXRDY);
+    while (!ready) {
       if (!mailbox_stalled()) return false;
-    outp(ports::MBDATA, bytes[i]);
+      ready = board_poll(ports::MBSTAT, MBSTAT_TXRDY);
+    }
+    outp(ports::MBDATA, bytes[i++]);
   }
   return true;
 }
@@ -340,12 +365,21 @@ bool mb_receive_code(uint8_t& code) {
   return true;
 }
 
+// As mb_send: runs of data bytes through port_receive_polled, which stops at
+// a poll without RXRDY or with CMDMARK.
 bool mb_receive(uint8_t* buffer, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    bool arrived = board_poll(ports::MBSTAT, MBSTAT_RXRDY);
+  uint32_t i = 0;
+  while (i < count) {
+    uint8_t status = 0;
+    const uint32_t got = port_receive_polled(ports::MBSTAT, MBSTAT_RXRDY, MBSTAT_CMDMARK, ports::MBDATA,
+                                             buffer + i, count - i, status);
+    board.last_read[slot(ports::MBSTAT)] = status;
+    i += got;
+    if (i == count) break;
+    bool arrived = (status & MBSTAT_RXRDY) != 0 || poll_on(ports::MBSTAT, MBSTAT_RXRDY);
     while (!arrived && mailbox_stalled()) arrived = board_poll(ports::MBSTAT, MBSTAT_RXRDY);
     if (!arrived || (board_last_read(ports::MBSTAT) & MBSTAT_CMDMARK)) return false;
-    buffer[i] = inp(ports::MBDATA);
+    buffer[i++] = inp(ports::MBDATA);
   }
   return true;
 }

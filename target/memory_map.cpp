@@ -163,14 +163,20 @@ void map_init() {
 }
 
 bool map_lookup(uint8_t space, uint32_t address, uint8_t& attribute, uint32_t& last_address) {
+  return map_lookup_until(space, address, 0xFFFFFF, attribute, last_address);
+}
+
+bool map_lookup_until(uint8_t space, uint32_t address, uint32_t last_wanted, uint8_t& attribute,
+                      uint32_t& last_address) {
   if (attr_shift(space) < 0) {
     format_error(ERR_INTERNAL);
     return false;
   }
   int page = static_cast<int>((address & 0xFFFFFF) >> 12);
+  const int last_page = static_cast<int>((last_wanted & 0xFFFFFF) >> 12);
   attribute = entry_attr(memory_map.entry[page], space);
   int next = page + 1;
-  while (next < MAP_PAGES && entry_attr(memory_map.entry[next], space) == attribute) ++next;
+  while (next <= last_page && entry_attr(memory_map.entry[next], space) == attribute) ++next;
   last_address = static_cast<uint32_t>(next) * MAP_PAGE_SIZE - 1;
   return true;
 }

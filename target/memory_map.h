@@ -39,6 +39,11 @@ void map_init();
 // address of the run of pages from it with the same attribute. False (error
 // -71 formatted) for any other space.
 bool map_lookup(uint8_t space, uint32_t address, uint8_t& attribute, uint32_t& last_address);
+// The same, but the run is followed no further than the page holding
+// `last_wanted`: a run that goes on past it gives that page's last address.
+// (A transfer asks only as far as it goes.)
+bool map_lookup_until(uint8_t space, uint32_t address, uint32_t last_wanted, uint8_t& attribute,
+                      uint32_t& last_address);
 uint8_t map_get_attr(uint8_t space, uint32_t address);
 // One page in one space, board and copy; the page's block is written too and
 // allocation is not touched.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/port_backend.h"
+#include "platform/terminal.h"
 #include "shell/options.h"
 #include "target/board.h"
 #include "target/memory_map.h"
@@ -38,6 +39,7 @@ int16_t initialise_board_and_units() {
 int16_t board_startup() {
   std::string message;
   if (!attach_board(message)) {
+    terminal_flush();
     std::fprintf(stderr, "%s\n", message.c_str());
     return 0;
   }

@@ -83,8 +83,12 @@ uint32_t transfer(const Access& kind, uint8_t space, uint32_t address, uint32_t 
   uint32_t cur = address;
   bool failed = false;
   while (done < unit_count) {
+    // The region is followed only as far as the transfer goes (clamped at
+    // the top: whole units after it go on at 000000 in a later round).
+    const uint64_t reach = static_cast<uint64_t>(cur) + static_cast<uint64_t>(unit_count - done) * unit - 1;
+    const uint32_t last_wanted = reach > 0xFFFFFF ? 0xFFFFFFu : static_cast<uint32_t>(reach);
     uint32_t end = 0;
-    if (!check_region(real_space, cur, end)) {
+    if (!check_region_until(real_space, cur, last_wanted, end)) {
       failed = true;
       break;
     }
@@ -167,10 +171,14 @@ uint8_t resolve_space(uint8_t space) {
 }
 
 bool check_region(uint8_t space, uint32_t address, uint32_t& region_end) {
+  return check_region_until(space, address, 0xFFFFFF, region_end);
+}
+
+bool check_region_until(uint8_t space, uint32_t address, uint32_t last_wanted, uint32_t& region_end) {
   uint8_t attribute = 0;
   uint32_t last = 0;
   address &= 0xFFFFFF;
-  if (!map_lookup(space, address, attribute, last)) return false;
+  if (!map_lookup_until(space, address, last_wanted, attribute, last)) return false;
   if (attribute == ATTR_NO) {
     format_error_address(ERR_GUARDED, address, space);
     return false;

@@ -74,6 +74,8 @@ uint8_t resolve_space(uint8_t space);
 // -52 (guarded) or -53 (target memory without power); else the address after
 // the region's last one.
 bool check_region(uint8_t space, uint32_t address, uint32_t& region_end);
+// The same, looking no further than `last_wanted` (see map_lookup_until).
+bool check_region_until(uint8_t space, uint32_t address, uint32_t last_wanted, uint32_t& region_end);
 
 // The firmware identification text, fetched once.
 bool firmware_text(std::string& text);

@@ -1,8 +1,12 @@
 #!/bin/bash
-# The board's analysis units: per-cycle cost, and the whole board running the
-# CPU benchmark image with every analysis unit on (median of three runs).
+# The board's analysis units: per-cycle cost (analysis_bench), then the whole
+# board running the CPU benchmark image with every analysis unit on
+# (boardbench) beside the bare core (cpurun) and Unicorn with a code and a
+# memory hook (unicorn_bench, when built), the three taken in turn, medians
+# of RUNS (default 5) runs. Usage: run.sh BUILD_DIR [RUNS]
 set -e
 BUILD=${1:-build}
+RUNS=${2:-5}
 BENCH="$BUILD/bench/board/analysis_bench"
 if [ -x "$BENCH" ]; then
   "$BENCH" --benchmark_min_time=0.2
@@ -10,8 +14,28 @@ else
   echo "board: $BENCH not built"
 fi
 IMAGE=$(dirname "$0")/../cpu/workload.bin
-if [ -x "$BUILD/boardbench" ]; then
-  for i in 1 2 3; do "$BUILD/boardbench" "$IMAGE"; done | sort -t= -k5 -n | sed -n 2p
-else
-  echo "board: $BUILD/boardbench not built"
-fi
+[ -x "$BUILD/boardbench" ] || { echo "board: $BUILD/boardbench not built"; exit 0; }
+[ -x "$BUILD/unicorn_bench" ] || echo "board: $BUILD/unicorn_bench not built (libunicorn-dev not installed)"
+python3 - "$BUILD" "$IMAGE" "$RUNS" <<'PY'
+import os, re, statistics, subprocess, sys
+build, image, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+programs = {"board": [os.path.join(build, "boardbench"), image],
+            "bare core": [os.path.join(build, "cpurun"), image]}
+if os.access(os.path.join(build, "unicorn_bench"), os.X_OK):
+    programs["unicorn"] = [os.path.join(build, "unicorn_bench"), image]
+mips = {name: [] for name in programs}
+d0 = {}
+for _ in range(runs):
+    for name, command in programs.items():
+        out = subprocess.run(command, capture_output=True, text=True, check=True).stdout
+        mips[name].append(float(re.search(r"mips=([0-9.]+)", out).group(1)))
+        d0[name] = re.search(r"D0=([0-9A-F]+)", out).group(1)
+if len(set(d0.values())) != 1:
+    sys.exit("board: the programs disagree on D0: %s" % d0)
+m = {name: statistics.median(v) for name, v in mips.items()}
+print("board: workload.bin, medians of %d runs (million instructions/s)" % runs)
+print("board: whole board, every analysis unit on  %6.1f" % m["board"])
+print("board: bare core                            %6.1f   board/bare %.2f" % (m["bare core"], m["board"] / m["bare core"]))
+if "unicorn" in m:
+    print("board: unicorn, code and memory hooks       %6.1f   board/unicorn %.2f" % (m["unicorn"], m["board"] / m["unicorn"]))
+PY

@@ -29,3 +29,5 @@ print("disasm: objdump %.0f instructions/s (%d instructions in %.3f s)" % (rate,
 print("disasm: ratio ours/objdump %.2f" % (ours / rate))
 PY
 fi
+# End to end: the DISASSEMBLE command of kev68k into a file beside objdump.
+bash "$here/compare.sh" "$build"

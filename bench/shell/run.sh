@@ -17,3 +17,5 @@ else
   end=$(date +%s%N)
   echo "kev68k start-up and quit: $(( (end - start) / runs / 1000 )) us per run (mean of $runs)"
 fi
+# Scripted input: EXAMINE by name from a script of 100 000 lines.
+bash "$(dirname "$0")/examine_script.sh" "$build"

@@ -1,15 +1,20 @@
 // Throughput of the command-line front end: word splitting, the two keyword
-// matchers and a whole typed line through execute_line.
+// matchers and a whole typed line through execute_line; and EXAMINE by name
+// on the simulated board run the same way, the in-process part of what
+// examine_script.sh measures end to end.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "platform/port_backend.h"
 #include "platform/terminal.h"
+#include "shell/hooks.h"
 #include "shell/keywords.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "shell/tokenizer.h"
+#include "target/startup.h"
 
 namespace {
 
@@ -58,6 +63,37 @@ void BM_ExecuteUnknownCommandLine(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ExecuteUnknownCommandLine);
+
+// The command of examine_script.sh on the sort example with its symbols.
+void BM_ExamineByName(benchmark::State& state) {
+  PortBackendConfig config;
+  std::string message;
+  reset_shell_state();
+  hook_install_command_handlers();
+  if (!start_port_backend(config, message) || initialise_board_and_units() != 1) {
+    state.SkipWithError("the simulated board did not start");
+    return;
+  }
+  std::string screen;
+  terminal_capture_output(&screen);
+  for (const char* line : {"LOAD \"" KEV_EXAMPLES_DIR "/sort\"", "LOAD \"" KEV_EXAMPLES_DIR "/sort.sym\""}) {
+    shell.command_line = line;
+    execute_line();
+  }
+  if (screen.find("Completed Loading") == std::string::npos || screen.find("EMU :") != std::string::npos) {
+    terminal_capture_output(nullptr);
+    state.SkipWithError(screen.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    shell.command_line = "EXAMINE /WORD sort.main = 4E71";
+    execute_line();
+    screen.clear();
+  }
+  terminal_capture_output(nullptr);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ExamineByName);
 
 }  // namespace
 

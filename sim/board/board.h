@@ -38,6 +38,20 @@ uint16_t board_init(const BoardConfig& config, std::string* error = nullptr);
 uint8_t board_in(uint16_t port);
 void board_out(uint16_t port, uint8_t value);
 
+// A run of the host's polled mailbox transfer in one call: for each byte one
+// read of `status_port`, then, when it shows a bit of `ready`, one write of
+// the byte to `data_port`; it stops after the first status read without a
+// ready bit. Returns the bytes written, `status` the last status read. The
+// board takes every one of these accesses as board_in and board_out would,
+// in the same order with the same time passing; a run of plain data into
+// the monitor's write is handled without a call per access.
+uint32_t board_out_polled(uint16_t status_port, uint8_t ready, uint16_t data_port, const uint8_t* bytes,
+                          uint32_t count, uint8_t& status);
+// The other way: for each byte one read of `status_port`, then, when it
+// shows a bit of `ready` and none of `refuse`, one read of `data_port`.
+uint32_t board_in_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
+                         uint8_t* bytes, uint32_t count, uint8_t& status);
+
 // The host waits idle (for a key) and `wall_us` microseconds of wall-clock
 // time passed.  In realtime pace simulated time advances by that much (at
 // most 100 ms per call); in fast pace by a fixed 10 ms slice whatever was

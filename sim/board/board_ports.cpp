@@ -9,8 +9,8 @@ SimBoard g_sim_board;
 
 namespace {
 
-// Every port access is one ISA cycle, about a microsecond of board time.
-constexpr uint64_t PORT_ACCESS_US = 1;
+// Every port access is one ISA cycle, about a microsecond of board time
+// (board_advance_one_us).
 
 uint8_t read_emustat() {
   const SimBoard& b = g_sim_board;
@@ -76,7 +76,7 @@ void board_target_power(bool on) {
   SimBoard& b = g_sim_board;
   if (!b.initialised) return;
   b.target.powered = on;
-  memory_route_all();  // an unpowered target has no memory
+  memory_routes_changed();  // an unpowered target has no memory
   board_clock_changed();
   control_update_irq();
 }
@@ -84,7 +84,7 @@ void board_target_power(bool on) {
 uint8_t board_in(uint16_t port) {
   SimBoard& b = g_sim_board;
   if (!b.initialised) return 0xFF;
-  board_advance_us(PORT_ACCESS_US);
+  board_advance_one_us();
   switch (port) {
     case PORT_SYSCTL: return control_read_sysstat();
     case PORT_PINEN: return control_read_iplstat();
@@ -106,12 +106,12 @@ uint8_t board_in(uint16_t port) {
 void board_out(uint16_t port, uint8_t value) {
   SimBoard& b = g_sim_board;
   if (!b.initialised) return;
-  board_advance_us(PORT_ACCESS_US);
+  board_advance_one_us();
   switch (port) {
     case PORT_SYSCTL: control_write_sysctl(value); return;
     case PORT_PINEN:
       b.pinen = value & 0x0F;
-      memory_route_all();  // BERR* may now end cycles
+      memory_routes_changed();  // BERR* may now end cycles
       return;
     case PORT_IRQDIS:
       b.irqdis = value & 0x3F;
@@ -119,11 +119,11 @@ void board_out(uint16_t port, uint8_t value) {
       return;
     case PORT_EMSEL:
       b.emsel = value;
-      memory_route_all();  // auto-wait and BERR sampling
+      memory_routes_changed();  // auto-wait and BERR sampling
       return;
     case PORT_WAITCTL:
       b.waitctl = value;
-      memory_route_all();
+      memory_routes_changed();
       return;
     case PORT_EMUCTL:
       run_write_emuctl(value);
@@ -148,4 +148,46 @@ void board_out(uint16_t port, uint8_t value) {
       if (analysis_owns_port(port)) analysis_write(port, value);
       return;
   }
+}
+
+uint32_t board_out_polled(uint16_t status_port, uint8_t ready, uint16_t data_port, const uint8_t* bytes,
+                          uint32_t count, uint8_t& status) {
+  const bool mailbox = status_port == PORT_MBSTAT && data_port == PORT_MBDATA && g_sim_board.initialised;
+  uint32_t i = 0;
+  while (i < count) {
+    if (mailbox) {
+      uint8_t run_status = 0;
+      const uint32_t n = monitor_data_run(bytes + i, count - i, ready, run_status);
+      if (n > 0) {
+        status = run_status;
+        i += n;
+        continue;
+      }
+    }
+    status = board_in(status_port);
+    if (!(status & ready)) return i;
+    board_out(data_port, bytes[i++]);
+  }
+  return count;
+}
+
+uint32_t board_in_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
+                         uint8_t* bytes, uint32_t count, uint8_t& status) {
+  const bool mailbox = status_port == PORT_MBSTAT && data_port == PORT_MBDATA && g_sim_board.initialised;
+  uint32_t i = 0;
+  while (i < count) {
+    if (mailbox) {
+      uint8_t run_status = 0;
+      const uint32_t n = mailbox_reply_run(bytes + i, count - i, ready, refuse, run_status);
+      if (n > 0) {
+        status = run_status;
+        i += n;
+        continue;
+      }
+    }
+    status = board_in(status_port);
+    if (!(status & ready) || (status & refuse)) return i;
+    bytes[i++] = board_in(data_port);
+  }
+  return count;
 }

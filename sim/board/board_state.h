@@ -201,11 +201,19 @@ struct SimBoard {
   // memory_route_all / memory_route_space_page recompute them whenever one
   // of those changes.
   std::array<PageRoute, 8 * MAP_PAGES> route{};
+  // Set when something the routes are derived from changed since they were
+  // last computed (memory_routes_changed); memory_routes_ready recomputes
+  // them before anything uses them.
+  bool routes_stale = false;
 
   // Time.
   uint64_t now = 0;  // CPU clocks since power-up
   uint32_t clock_hz = 10000000;
   uint64_t us_remainder = 0;  // fractions of a clock carried between conversions
+  // clock_hz split for board_advance_one_us: whole clocks per microsecond
+  // and the millionths of a clock left over (set with clock_hz).
+  uint32_t clock_us_whole = 10;
+  uint32_t clock_us_fraction = 0;
 };
 
 extern SimBoard g_sim_board;
@@ -237,7 +245,8 @@ void run_stop();   // at an instruction boundary
 void run_cpu_reset_asserted();
 void run_cpu_reset_released();
 void run_monitor_reset();
-void run_advance(uint64_t clocks);  // let the user program run
+void run_advance(uint64_t clocks);   // let the user program run
+bool run_source_due(uint64_t time);  // an interrupt source requests at or before `time`
 void run_recover_double_fault();
 void run_timeout_forced();  // TOEN rising edge
 void run_init_cpu(bool is_68010);
@@ -253,9 +262,42 @@ void mailbox_write_control(uint8_t value);
 void mailbox_reset();
 void mailbox_put(uint8_t value, bool mark);
 void monitor_byte(uint8_t value, bool is_command);
+// A run of the host's polled data bytes into a write transaction (see
+// board_out_polled), taken at once where nothing can happen between them:
+// the CPU stopped, no interrupt source due, byte units into memory with a
+// fast route. Returns how many of the bytes it took (0: none, take the next
+// pair of accesses one by one); `status` is what each MBSTAT read showed.
+// Nothing is done unless the MBSTAT reads show a bit of `ready`.
+uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status);
+// The same for reading: a run of reply bytes without the mark, taken when
+// the MBSTAT reads show a bit of `ready` and none of `refuse`.
+uint32_t mailbox_reply_run(uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t refuse, uint8_t& status);
+// Simulated time for `accesses` port accesses, as that many calls of
+// board_advance_one_us would count it, when nothing runs and no source is
+// due meanwhile; false (nothing done) otherwise.
+bool board_pass_accesses(uint64_t accesses);
 void monitor_reset();
 void monitor_timeout_forced();
 bool monitor_listening();
+
+// board_advance_us(1), the time of every port access, without the divisions:
+// a microsecond is clock_hz / 1e6 whole clocks and a fraction that carries
+// into the next access; and without the run loop while nothing runs and no
+// interrupt source is there to come due.
+inline void board_advance_one_us() {
+  SimBoard& b = g_sim_board;
+  uint64_t clocks = b.clock_us_whole;
+  uint64_t fraction = b.us_remainder + b.clock_us_fraction;
+  if (fraction >= 1000000) {
+    fraction -= 1000000;
+    ++clocks;
+  }
+  b.us_remainder = fraction;
+  if (!b.running && b.target.sources.empty())
+    b.now += clocks;
+  else
+    run_advance(clocks);
+}
 
 // Memory (memory_system.cpp).
 void memory_reset_map();
@@ -263,6 +305,14 @@ void memory_write_mapattr(uint8_t value);
 // Recomputes every fast route (after a change of EMSEL, WAITCTL, PINEN, the
 // target's power or memory), or the routes of one map entry.
 void memory_route_all();
+// The change of one of those, told without recomputing at once (several
+// settings often change in a row, the program is not running).
+inline void memory_routes_changed() { g_sim_board.routes_stale = true; }
+// The routes up to date: called before the CPU runs and before the monitor
+// looks at a route.
+inline void memory_routes_ready() {
+  if (g_sim_board.routes_stale) memory_route_all();
+}
 // Takes every fast route away (while the CPU's cycles are not the user
 // program's); memory_route_all brings them back.
 void memory_route_none();

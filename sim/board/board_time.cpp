@@ -31,6 +31,8 @@ uint64_t board_us_to_clocks(uint64_t us) {
 void board_clock_changed() {
   SimBoard& b = g_sim_board;
   b.clock_hz = selected_clock_hz();
+  b.clock_us_whole = b.clock_hz / 1000000;
+  b.clock_us_fraction = b.clock_hz % 1000000;
   b.us_remainder = 0;
   // Interrupt periods are kept in clocks: restart them at the new rate.
   for (InterruptSource& s : b.target.sources) {
@@ -44,6 +46,19 @@ void board_clock_changed() {
 void board_advance_clocks(uint64_t clocks) { run_advance(clocks); }
 
 void board_advance_us(uint64_t us) { board_advance_clocks(board_us_to_clocks(us)); }
+
+bool board_pass_accesses(uint64_t accesses) {
+  SimBoard& b = g_sim_board;
+  if (b.running) return false;
+  // Each access adds clock_hz / 1e6 whole clocks and carries the fraction:
+  // n of them add n whole parts and whatever the fractions sum to.
+  const uint64_t fractions = b.us_remainder + accesses * (b.clock_hz % 1000000);
+  const uint64_t clocks = accesses * (b.clock_hz / 1000000) + fractions / 1000000;
+  if (run_source_due(b.now + clocks)) return false;
+  b.now += clocks;
+  b.us_remainder = fractions % 1000000;
+  return true;
+}
 
 void board_idle(uint64_t wall_us) {
   if (!g_sim_board.initialised) return;

@@ -17,6 +17,13 @@
 #include "sim/board/memory_system.h"
 #include "sim/cpu/cpu.h"
 
+// A route kept by the bus (see BoardBus::kept_fetch).
+struct KeptRoute {
+  uint32_t key = ~0u;  // function code << 12 | page; ~0: none kept
+  StoredWord* page = nullptr;
+  const PageMasks* masks = nullptr;
+};
+
 struct BoardBus {
   // False while the CPU's cycles are not the user program's (the reset
   // vector fetch after a CPU reset): they are routed like the monitor's and
@@ -27,6 +34,14 @@ struct BoardBus {
   static inline bool user = true;
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
   static inline uint64_t time_base = 0;
+  // The route of the last page each kind of plain cycle went to (the
+  // instruction stream, data reads, data writes), kept with its key
+  // (function code << 12 | page) and the analysis units' page-mask entry of
+  // its 64 KB page, so that a cycle on the same page as the one before of
+  // its kind, most of them, skips both table lookups. forget_routes() drops
+  // them whenever a route changes (memory_system.cpp).
+  static inline KeptRoute kept_fetch, kept_read, kept_write;
+  static void forget_routes() { kept_fetch = kept_read = kept_write = KeptRoute{}; }
 
   static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
                      unsigned access) {
@@ -89,16 +104,31 @@ struct BoardBus {
                               [&cpu] { return time_base + cpu.clocks; });
   }
 
+  // The kept route for a plain cycle of `k`'s kind: true when the page has
+  // a fast route (then kept), false for the full routing.
+  BOARD_CYCLE_INLINE static bool keep(KeptRoute& k, uint32_t address, unsigned fc, bool for_write) {
+    const uint32_t key = fc << 12 | address >> 12;
+    if (key == k.key) [[likely]]
+      return true;
+    const PageRoute& r = route_of(address, fc);
+    StoredWord* page = for_write ? r.write : r.read;
+    if (!page) return false;
+    k = KeptRoute{key, page, &analysis_page_masks(address, fc)};
+    return true;
+  }
+
   // One bus cycle.  The common one, a user cycle on a page with a fast
-  // route, is a load from the route and the analysis units' straight line;
-  // the rest takes the full routing out of line.
+  // route, is a load from the kept route and the analysis units' straight
+  // line; the rest takes the full routing out of line.
   BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                           unsigned access) {
-    const StoredWord* page = route_of(address, fc).read;
-    if (!page) [[unlikely]]
+    if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
+    KeptRoute& k = (access & m68k::ACC_FETCH) ? kept_fetch : kept_read;
+    if (!keep(k, address, fc, false)) [[unlikely]]
       return read_routed(cpu, address, fc, access);
-    const uint16_t data = bus_word(page[(address & 0xFFF) >> 1].v);
-    if (observe(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_READ : CYCLE_READ, access))
+    const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
+    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3,
+                              (access & m68k::ACC_FETCH) ? 1 : 0, [&cpu] { return time_base + cpu.clocks; }))
         [[unlikely]]
       cpu.request_stop();
     return data;
@@ -106,13 +136,31 @@ struct BoardBus {
 
   BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
                                        uint16_t data) {
-    StoredWord* page = route_of(address, fc).write;
-    if (!page) [[unlikely]]
+    if (access & m68k::ACC_RMW) return write_rmw(cpu, address, fc, access, data);
+    if (!keep(kept_write, address, fc, true)) [[unlikely]]
       return write_routed(cpu, address, fc, access, data);
-    store_lanes(page[(address & 0xFFF) >> 1], access & 3, data);
-    if (observe(cpu, address, data, fc, (access & m68k::ACC_RMW) ? CYCLE_RMW_WRITE : CYCLE_WRITE, access))
-        [[unlikely]]
+    store_lanes(kept_write.page[(address & 0xFFF) >> 1], access & 3, data);
+    if (analysis_bus_cycle_on(*kept_write.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
+                              [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
       cpu.request_stop();
+  }
+
+  // The two halves of TAS's read-modify-write cycle, through the table.
+  [[gnu::noinline]] static uint16_t read_rmw(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                             unsigned access) {
+    const StoredWord* page = route_of(address, fc).read;
+    if (!page) return read_routed(cpu, address, fc, access);
+    const uint16_t data = bus_word(page[(address & 0xFFF) >> 1].v);
+    if (observe(cpu, address, data, fc, CYCLE_RMW_READ, access)) cpu.request_stop();
+    return data;
+  }
+
+  [[gnu::noinline]] static void write_rmw(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
+                                          uint16_t data) {
+    StoredWord* page = route_of(address, fc).write;
+    if (!page) return write_routed(cpu, address, fc, access, data);
+    store_lanes(page[(address & 0xFFF) >> 1], access & 3, data);
+    if (observe(cpu, address, data, fc, CYCLE_RMW_WRITE, access)) cpu.request_stop();
   }
 
   // The full routing by the map RAM.

@@ -63,3 +63,23 @@ void mailbox_write_data(uint8_t value) {
 }
 
 void mailbox_write_control(uint8_t value) { g_sim_board.mailbox.next_is_command = (value & 0x02) != 0; }
+
+uint32_t mailbox_reply_run(uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t refuse, uint8_t& status) {
+  MailboxState& m = g_sim_board.mailbox;
+  if (m.out_pos >= m.out.size()) return 0;
+  // Every status read of the run sees the same: a byte without the mark
+  // waiting, the monitor listening or not as now.
+  status = mailbox_status();
+  if (!(status & ready) || (status & refuse)) return 0;
+  uint32_t n = 0;
+  while (n < count && m.out_pos + n < m.out.size() && !(m.out[m.out_pos + n] & 0x100)) ++n;
+  if (n == 0 || !board_pass_accesses(2 * uint64_t{n})) return 0;
+  for (uint32_t j = 0; j < n; ++j) bytes[j] = uint8_t(m.out[m.out_pos + j]);
+  m.out_pos += n;
+  m.data_latch = bytes[n - 1];
+  if (m.out_pos == m.out.size()) {
+    m.out.clear();
+    m.out_pos = 0;
+  }
+  return n;
+}

@@ -12,6 +12,8 @@
 // and its cycles are never seen by the analysis units.
 #include "sim/board/memory_system.h"
 
+#include "sim/board/bus_cycle.h"
+
 namespace {
 
 // The function codes of each map space (UD, UP, SD, SP).
@@ -65,6 +67,8 @@ PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
 
 void memory_route_all() {
   SimBoard& b = g_sim_board;
+  b.routes_stale = false;
+  BoardBus::forget_routes();
   for (uint32_t page = 0; page < MAP_PAGES; ++page) {
     const PageRoute us = target_route(page);
     for (unsigned fc = 0; fc < 8; ++fc) {
@@ -76,10 +80,15 @@ void memory_route_all() {
   }
 }
 
-void memory_route_none() { g_sim_board.route.fill(PageRoute{}); }
+void memory_route_none() {
+  g_sim_board.route.fill(PageRoute{});
+  BoardBus::forget_routes();
+}
 
 void memory_route_space_page(uint32_t space, uint32_t page) {
   SimBoard& b = g_sim_board;
+  if (b.routes_stale) return;  // the whole table is recomputed before use
+  BoardBus::forget_routes();
   space &= 3;
   page &= MAP_PAGES - 1;
   b.route[FC_OF_SPACE[space] * MAP_PAGES + page] =
@@ -145,8 +154,20 @@ BusResult monitor_cycle_write(uint8_t fc, uint32_t address, unsigned lanes, uint
 
 }  // namespace
 
+// The fast route of the page (see SimBoard::route): where it has one, a
+// monitor access is the plain memory access the full routing would make.
+const PageRoute& monitor_route(uint8_t fc, uint32_t address) {
+  memory_routes_ready();
+  return g_sim_board.route[size_t(fc & 7) * MAP_PAGES + (address >> 12)];
+}
+
 BusResult memory_monitor_read(uint8_t fc, uint32_t address, uint8_t size, uint16_t& value) {
   address &= 0xFFFFFF;
+  if (const StoredWord* page = monitor_route(fc, address).read) {
+    const uint16_t w = bus_word(page[(address & 0xFFF) >> 1].v);
+    value = size != 1 ? w : (address & 1) ? uint16_t(w & 0xFF) : uint16_t(w >> 8);
+    return BUS_OK;
+  }
   if (size == 1) {
     unsigned lanes = (address & 1) ? 1u : 2u;
     uint16_t w = 0xFFFF;
@@ -159,6 +180,14 @@ BusResult memory_monitor_read(uint8_t fc, uint32_t address, uint8_t size, uint16
 
 BusResult memory_monitor_write(uint8_t fc, uint32_t address, uint8_t size, uint16_t value) {
   address &= 0xFFFFFF;
+  if (StoredWord* page = monitor_route(fc, address).write) {
+    StoredWord& w = page[(address & 0xFFF) >> 1];
+    if (size == 1)
+      store_lanes(w, (address & 1) ? 1u : 2u, uint16_t((value & 0xFF) * 0x101));
+    else
+      store_lanes(w, 3, value);
+    return BUS_OK;
+  }
   if (size == 1) {
     unsigned lanes = (address & 1) ? 1u : 2u;
     uint16_t w = uint16_t((value & 0xFF) << 8 | (value & 0xFF));

@@ -287,6 +287,41 @@ void monitor_byte(uint8_t value, bool is_command) {
   }
 }
 
+uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status) {
+  SimBoard& b = g_sim_board;
+  MonitorState& m = mon();
+  if (m.phase != MP_WRITE_DATA || m.unit != 1 || m.failed || b.mailbox.next_is_command) return 0;
+  // Every status read of the run sees the same: the monitor listening, the
+  // reply not queued before the last byte.
+  status = mailbox_status();
+  if (!(status & ready)) return 0;
+  // Within the transaction and the page of the next address.
+  uint32_t n = m.count - m.moved;
+  if (n > count) n = count;
+  const uint32_t in_page = BLOCK_BYTES - (m.cur & (BLOCK_BYTES - 1));
+  if (n > in_page) n = in_page;
+  memory_routes_ready();
+  const PageRoute& route = b.route[size_t(m.space & 7) * MAP_PAGES + (m.cur >> 12)];
+  if (n == 0 || !route.write || (m.verify && route.read != route.write)) return 0;
+  if (!board_pass_accesses(2 * uint64_t{n})) return 0;
+  // The page's bytes in target order: what memory_monitor_write and the
+  // verify read of each byte would store and read back.
+  uint8_t* page = reinterpret_cast<uint8_t*>(route.write) + (m.cur & (BLOCK_BYTES - 1));
+  uint32_t written = 0;
+  for (; written < n; ++written) {
+    page[written] = bytes[written];
+    if (m.verify && page[written] != bytes[written]) {
+      m.failed = true;
+      m.status = MST_VERIFY;
+      break;
+    }
+  }
+  m.cur = (m.cur + written) & 0xFFFFFF;
+  m.moved += n;  // after a failure the rest of the bytes are only counted
+  if (m.moved == m.count) memory_reply();
+  return n;
+}
+
 // The timeout generator ended the cycle the monitor was waiting on.
 void monitor_timeout_forced() {
   MonitorState& m = mon();

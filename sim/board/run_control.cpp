@@ -143,7 +143,7 @@ void run_cpu_reset_released() {
   memory_route_none();  // the inline cycle path is for user cycles only
   cpu().reset();
   g_bus.user = true;
-  memory_route_all();
+  memory_routes_changed();
   b.toflag = toflag;
   if (cpu().state == m68k::RUN_HALTED || cpu().state == m68k::RUN_HUNG) {
     cpu().state = m68k::RUN_NORMAL;
@@ -184,9 +184,21 @@ void run_write_emuctl(uint8_t value) {
   if ((value ^ old) & EMU_NMIEN) control_update_irq();
 }
 
+bool run_source_due(uint64_t time) {
+  for (const InterruptSource& s : g_sim_board.target.sources)
+    if (s.period_clocks && s.next_clock <= time) return true;
+  return false;
+}
+
 void run_advance(uint64_t clocks) {
   SimBoard& b = g_sim_board;
   uint64_t target = b.now + clocks;
+  // Nothing runs and no source comes due: the loop below would only move the
+  // time on (the common case of a port access).
+  if (!b.running && !run_source_due(target)) {
+    b.now = target;
+    return;
+  }
   for (;;) {
     fire_interrupts(b.now);
     if (b.now >= target) break;
@@ -196,6 +208,7 @@ void run_advance(uint64_t clocks) {
       continue;
     }
     m68k::Cpu<BoardBus>& c = cpu();
+    memory_routes_ready();
     g_bus.time_base = b.now - c.clocks;
     uint64_t before = c.clocks;
     m68k::RunResult r = b.step_run ? c.step() : c.run(slice_end - b.now);

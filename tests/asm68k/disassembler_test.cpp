@@ -188,6 +188,16 @@ TEST(ExtendedFormat, FlagsAndSizes) {
       {"%1d", 3, "3"},
       {"%u", 0xFFFF, "65535"},
       {"%d", 0xFFFF, "-1"},
+      {"%5X", 0xAB, "   AB"},              // width: blanks
+      {"%08lX", 0xABC, "00000ABC"},        // width: zeros
+      {"%5d", 0xFFFF, "   -1"},            // the sign inside the blanks
+      {"%05d", 0xFFFF, "-0001"},           // and before the zeros
+      {"%-6d|", 42, "42    |"},            // printf's own flags
+      {"%#x", 255, "0xff"},                //
+      {"%.3d", 7, "007"},                  // a precision
+      {"%+d", 5, "+5"},                    // a sign on a decimal
+      {"% d", 5, " 5"},                    //
+      {"%$lx %@hX", 0xA1B2, "$a1b2 0B2"},  // two conversions
   };
   for (const F& c : cases) EXPECT_EQ(format_extended(c.format, c.value), c.text) << c.format;
 }

@@ -69,6 +69,49 @@ TEST(ObjectLines, NulBytesEndTheTextButNotTheLine) {
   EXPECT_EQ(lines_of(content), (std::vector<std::string>{"S1", "S9", ""}));
 }
 
+// Lengths at the edge of the limit, with each line end and at the end of the
+// file: a line is too long exactly when it holds more than OBJECT_LINE_MAX
+// characters before its line end (a CR right before the LF or the end of the
+// file belongs to the line end), and whatever follows is read as before.
+TEST(ObjectLines, TheLimitCountsTheCharactersBeforeTheLineEnd) {
+  struct Case {
+    size_t length;
+    const char* end;
+    bool too_long;
+  };
+  const Case cases[] = {
+      {OBJECT_LINE_MAX - 1, "\r\n", false}, {OBJECT_LINE_MAX, "\r\n", false},  // the longest line, CR LF
+      {OBJECT_LINE_MAX, "\r", false},                                          // CR at the end of the file
+      {OBJECT_LINE_MAX, "", false},                                            // no line end at all
+      {OBJECT_LINE_MAX + 1, "\n", true},    {OBJECT_LINE_MAX + 1, "\r\n", true},
+      {OBJECT_LINE_MAX + 1, "", true},      {OBJECT_LINE_MAX + 2, "\r\n", true},
+      {OBJECT_LINE_MAX + 3, "\n", true},    {4 * OBJECT_LINE_MAX, "\r\n", true},  // far past any buffer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.end[0] == '\r' ? " CR" : ""));
+    const std::string text(c.length, 'A');
+    const bool last = std::string(c.end).find('\n') == std::string::npos;
+    FILE* f = file_of(text + c.end + (last ? "" : "S9\n"));
+    ObjectLine line;
+    EXPECT_EQ(read_object_line(f, line), c.too_long ? LineRead::too_long : LineRead::got_line);
+    if (!c.too_long) {
+      EXPECT_EQ(std::string(line.c_str()), text);
+    }
+    if (!last) {
+      ASSERT_EQ(read_object_line(f, line), LineRead::got_line);
+      EXPECT_STREQ(line.c_str(), "S9");
+    }
+    EXPECT_EQ(read_object_line(f, line), LineRead::end_of_file);
+    std::fclose(f);
+  }
+}
+
+TEST(ObjectLines, ACarriageReturnGoesOnlyAtTheEndOfTheText) {
+  // A CR inside the line stays; one before a NUL ends the text like a line end.
+  const std::string content("A\rB\r\nC\r\0D\r\n\r\r\n", 14);
+  EXPECT_EQ(lines_of(content), (std::vector<std::string>{"A\rB", "C", "\r"}));
+}
+
 TEST(ObjectFileNames, DefaultExtensionOnlyWithoutAPoint) {
   EXPECT_EQ(object_file_name("prog", ".abs"), "prog.abs");
   EXPECT_EQ(object_file_name("prog.s19", ".abs"), "prog.s19");

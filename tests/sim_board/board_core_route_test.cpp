@@ -104,6 +104,27 @@ TEST_F(RouteTest, EveryAttributeOfAPageHoldsFromTheRunAfterItIsMapped) {
   EXPECT_EQ(h.read_word(5, DATA), 0x1234);
 }
 
+TEST_F(RouteTest, TheProgramsOwnPageFollowsTheMapToo) {
+  // Two programs at PROGRAM in two blocks: one counts D0 up by one, the
+  // other by two. The page the program is fetched from (and reads its data
+  // from) is mapped to one block, then the other, between runs.
+  constexpr uint16_t ADDQ_L_2_D0 = 0x5480;
+  constexpr uint16_t PAGE = PROGRAM >> 12;
+  load(store_program);
+  for (uint8_t block : {50, 51}) {
+    h.map_entry(PAGE, 3, 2, block);  // SP: the fetches
+    h.map_entry(PAGE, 2, 2, block);  // SD: the monitor writes the program there
+    ASSERT_EQ(h.write_words(6, PROGRAM, {block == 50 ? ADDQ_L_1_D0 : ADDQ_L_2_D0, BRA_SELF}), 0);
+  }
+  for (uint8_t block : {50, 51, 50}) {
+    SCOPED_TRACE(int{block});
+    h.map_entry(PAGE, 3, 2, block);
+    ASSERT_TRUE(h.write_register(1, 0));
+    run(200);
+    EXPECT_EQ(h.reg(1), block == 50 ? 1u : 2u);
+  }
+}
+
 TEST_F(RouteTest, ASpaceMappedAloneLeavesTheOthersWhereTheyWere) {
   // User data space (select 0) of the page to emulation memory; the program
   // runs in supervisor state, so its write still reaches the target.

@@ -88,13 +88,41 @@ void analysis_reset() {
   analysis_refresh_fast(a);
 }
 
-bool analysis_owns_port(uint16_t port) {
-  return is_channel_port(port) || is_trace_port(port) || is_coverage_port(port) || is_perf_port(port);
+namespace {
+
+// Which unit decodes each of the ports 0x100-0x1FF.
+enum PortUnit : uint8_t { UNIT_NONE = 0, UNIT_CHANNELS, UNIT_TRACE, UNIT_COVERAGE, UNIT_PERF };
+
+struct PortUnits {
+  uint8_t unit[256] = {};
+  PortUnits() {
+    for (uint16_t port = 0x100; port < 0x200; ++port) {
+      uint8_t u = UNIT_NONE;
+      if (is_channel_port(port))
+        u = UNIT_CHANNELS;
+      else if (is_trace_port(port))
+        u = UNIT_TRACE;
+      else if (is_coverage_port(port))
+        u = UNIT_COVERAGE;
+      else if (is_perf_port(port))
+        u = UNIT_PERF;
+      unit[port - 0x100] = u;
+    }
+  }
+};
+const PortUnits port_units;
+
+uint8_t unit_of(uint16_t port) {
+  return port >= 0x100 && port < 0x200 ? port_units.unit[port - 0x100] : uint8_t{UNIT_NONE};
 }
+
+}  // namespace
+
+bool analysis_owns_port(uint16_t port) { return unit_of(port) != UNIT_NONE; }
 
 uint8_t analysis_in(uint16_t port) {
   AnalysisUnits& a = g_analysis;
-  trace_fast_sync(a.tr);  // the pointers, the newest event-trace frame
+  trace_sync_pending(a.tr);  // the pointers, the newest event-trace frame
   if (port >= PORT_BUSADR_L && port <= PORT_BUSFC) return latch_in(a, port);
   if (port == PORT_EMUSTAT) return analysis_emustat_bits();
   if (port == PORT_BRKSTAT) return analysis_brkstat_bits();
@@ -107,20 +135,24 @@ uint8_t analysis_in(uint16_t port) {
 
 void analysis_out(uint16_t port, uint8_t value) {
   AnalysisUnits& a = g_analysis;
-  trace_fast_sync(a.tr);
-  if (port == PORT_EMUCTL)
+  trace_sync_pending(a.tr);
+  if (port == PORT_EMUCTL) {
     emuctl_written(a, value);
-  else if (is_channel_port(port))
-    channels_out(a.ch, port, value);
-  else if (is_trace_port(port))
-    trace_out(a.tr, port, value);
-  else if (is_coverage_port(port))
-    coverage_out(a.cov, port, value);
-  else if (is_perf_port(port))
-    perf_out(a, port, value);
-  // Tables, qualifiers, sizes, arming or coverage may have changed.
+  } else {
+    switch (unit_of(port)) {
+      case UNIT_CHANNELS: channels_out(a.ch, port, value); break;
+      case UNIT_TRACE: trace_out(a.tr, port, value); break;
+      case UNIT_COVERAGE: coverage_out(a.cov, port, value); break;
+      case UNIT_PERF: perf_out(a, port, value); break;
+      default: break;
+    }
+  }
+  // Tables, qualifiers, sizes, arming or coverage may have changed: the
+  // next cycle takes the full path and rebuilds the masks (what
+  // analysis_refresh_fast would decide with masks_stale set).
   a.masks_stale = true;
-  analysis_refresh_fast(a);
+  trace_sync_pending(a.tr);
+  a.slow_path = true;
 }
 
 void analysis_run_started(uint64_t now, bool continuing) {
@@ -150,7 +182,11 @@ uint8_t analysis_brkstat_bits() { return g_analysis.tr.history_break ? 0x40 : 0;
 
 void analysis_time(uint64_t now, uint32_t clock_hz) {
   AnalysisUnits& a = g_analysis;
-  time_advance(a, now);
+  if (a.running) {
+    time_advance(a, now);
+  } else if (now > a.tb.last_now) {
+    a.tb.last_now = now;  // all time_advance does while the program is stopped
+  }
   if (clock_hz != 0) a.tb.clock_hz = clock_hz;
 }
 

@@ -92,13 +92,20 @@ inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
 // a word, the byte's own address for a byte (odd exactly when the lower
 // strobe alone is driven); fc 0-7, kind and lanes 0-3. `now` is called for
 // the simulated time only when the slow path needs it.
+// The page-mask entry of a cycle's function code and 64 KB page.
+BOARD_CYCLE_INLINE const PageMasks& analysis_page_masks(uint32_t address, unsigned fc) {
+  return g_analysis.page_masks[std::size_t{fc} * 256u + (address >> 16)];
+}
+
+// analysis_bus_cycle with the cycle's page-mask entry already at hand (a
+// caller that keeps it for the page it fetches from).
 template <class Now>
-BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, unsigned fc, unsigned kind,
-                                              unsigned lanes, unsigned opfetch, Now now) {
+BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle_on(const PageMasks& pm, uint32_t address, uint16_t data,
+                                                 unsigned fc, unsigned kind, unsigned lanes, unsigned opfetch,
+                                                 Now now) {
   using namespace analysis_detail;
   AnalysisUnits& a = g_analysis;
   const unsigned read = read_bit[kind] != 0 ? 1u : 0u;
-  const PageMasks& pm = a.page_masks[std::size_t{fc} * 256u + (address >> 16)];
   const uint8_t candidates =
       static_cast<uint8_t>(a.ch.address_map[address & 0xFFFFu] & pm.candidates[read][lanes]);
   if ((candidates | static_cast<uint8_t>(a.slow_path)) != 0) [[unlikely]] {
@@ -122,6 +129,13 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, u
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
   tr.fast_ev.n = n + 1;
   return 0;
+}
+
+template <class Now>
+BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, unsigned fc, unsigned kind,
+                                              unsigned lanes, unsigned opfetch, Now now) {
+  return analysis_bus_cycle_on(analysis_page_masks(address, fc), address, data, fc, kind, lanes, opfetch,
+                               now);
 }
 
 inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now) {

@@ -325,8 +325,14 @@ inline bool trace_needs_each_frame(const TraceMemory& tr) {
   return tr.state == REC_POST_TRIGGER || (tr.state == REC_RECORDING && (tr.trctl & 0x10) != 0);
 }
 
+// trace_fast_sync when the inline path wrote frames since the last one
+// (with none it has nothing to do).
+inline void trace_sync_pending(TraceMemory& tr) {
+  if (tr.fast_ev.n != tr.fast_base) trace_fast_sync(tr);
+}
+
 inline void analysis_refresh_fast(AnalysisUnits& a) {
-  trace_fast_sync(a.tr);
+  trace_sync_pending(a.tr);
   a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
                 a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
 }

@@ -25,10 +25,12 @@ void write_table_bit(EventChannels& ch, uint8_t value) {
   put(ch.data_table[ch.data_index], ch.select[2]);
   put(ch.qualifier_table[ch.qualifier_index], ch.select[3]);
   // The one qualifier entry written; the bit ports write nothing else that
-  // qualifier_ok is made of.
-  for (unsigned lanes = 0; lanes < 4; ++lanes)
-    ch.qualifier_ok[lanes * 256 + ch.qualifier_index] =
-        ch.qualifier_table[ch.qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
+  // qualifier_ok is made of. (In programming mode, the only time a bit is
+  // written, static_ok is 0 and so is every entry; leaving it refreshes them.)
+  if (ch.static_ok != 0)
+    for (unsigned lanes = 0; lanes < 4; ++lanes)
+      ch.qualifier_ok[lanes * 256 + ch.qualifier_index] =
+          ch.qualifier_table[ch.qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
 }
 
 void refresh_qualifier_ok(EventChannels& ch) {
@@ -95,6 +97,25 @@ uint8_t channels_pass(EventChannels& ch, uint8_t matched) {
   return fired;
 }
 
+namespace {
+
+// The ports whose registers the derived masks are made of (channels_update):
+// size modes, data compare, external input, hit latches, arming, programming.
+bool changes_masks(uint16_t port) {
+  switch (port) {
+    case PORT_EV_DATA_COMPARE:
+    case PORT_EV_SIZE_MODE:
+    case PORT_EV_EXTERNAL:
+    case PORT_EVLATCH:
+    case PORT_EV_SEQUENCE:
+    case PORT_EV_PROGRAM:
+    case PORT_EV_IGNORE_EXTERNAL: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
   switch (port) {
     case PORT_EV_DATA_COMPARE: ch.data_compare = value; break;
@@ -155,7 +176,9 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
     case PORT_EV_IGNORE_EXTERNAL: ch.ignore_external = value & 0x0F; break;
     default: return;
   }
-  channels_update(ch);
+  // The index, select and bit ports write nothing the masks are made of (a
+  // table bit refreshes its own qualifier entry).
+  if (changes_masks(port)) channels_update(ch);
 }
 
 uint8_t channels_in(EventChannels& ch, uint16_t port) {
