@@ -48,6 +48,10 @@ struct Workload {
   std::vector<uint32_t> values;    // sorted
   std::vector<int> random_order;   // a permutation of the symbols
   std::vector<int> lookup_order;   // LOOKUPS symbols drawn at random
+  // The names and values of both orders laid out in that order, so that
+  // reading the workload costs a benchmark as little as reading a file.
+  std::vector<std::string> random_names, lookup_names;
+  std::vector<uint32_t> random_values, lookup_values;
   std::vector<uint32_t> probe_addresses;
 };
 
@@ -67,6 +71,14 @@ const Workload& workload(int count) {
   for (int i = 0; i < LOOKUPS; ++i) {
     w.lookup_order.push_back(static_cast<int>(rng() % static_cast<uint32_t>(count)));
     w.probe_addresses.push_back(rng() % space);
+  }
+  for (int i : w.random_order) {
+    w.random_names.push_back(w.names[static_cast<size_t>(i)]);
+    w.random_values.push_back(w.values[static_cast<size_t>(i)]);
+  }
+  for (int i : w.lookup_order) {
+    w.lookup_names.push_back(w.names[static_cast<size_t>(i)]);
+    w.lookup_values.push_back(w.values[static_cast<size_t>(i)]);
   }
   return w;
 }
@@ -170,7 +182,8 @@ void BM_InsertRandomOrder(benchmark::State& state) {
     const size_t heap0 = heap_in_use();
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i : w.random_order) insert_symbol(program_symbol_template(w.values[i]), w.names[i].c_str());
+    for (size_t i = 0; i < w.random_names.size(); ++i)
+      insert_symbol(program_symbol_template(w.random_values[i]), w.random_names[i].c_str());
     seconds += seconds_since(t0);
     state.PauseTiming();
     heap_per_symbol = static_cast<double>(heap_in_use() - heap0) / count;
@@ -209,7 +222,7 @@ void BM_LookupByName(benchmark::State& state) {
   size_t found = 0;
   const LoopTimer timer;
   for (auto _ : state)
-    for (int i : w.lookup_order) found += find_symbol(w.names[i].c_str()) != nullptr;
+    for (const std::string& name : w.lookup_names) found += find_symbol(name.c_str()) != nullptr;
   per_item(state, "ns_per_lookup", timer.ns(), LOOKUPS);
   if (found != static_cast<size_t>(state.iterations()) * LOOKUPS) state.SkipWithError("a name was not found");
 }
@@ -221,7 +234,7 @@ void BM_LookupAtAddress(benchmark::State& state) {
   size_t found = 0;
   const LoopTimer timer;
   for (auto _ : state)
-    for (int i : w.lookup_order) found += find_symbol_at(w.values[i]) != nullptr;
+    for (uint32_t value : w.lookup_values) found += find_symbol_at(value) != nullptr;
   per_item(state, "ns_per_lookup", timer.ns(), LOOKUPS);
   if (found != static_cast<size_t>(state.iterations()) * LOOKUPS)
     state.SkipWithError("an address was not found");
@@ -296,8 +309,8 @@ void BM_InsertBulkLoads(benchmark::State& state) {
     for (int load = 0; load < SYMBOLS / 10000; ++load) {
       begin_symbol_load(true);
       for (int k = load * 10000; k < (load + 1) * 10000; ++k) {
-        const int i = w.random_order[static_cast<size_t>(k)];
-        enter_loaded_symbol(w.names[i].c_str(), w.values[i]);
+        enter_loaded_symbol(w.random_names[static_cast<size_t>(k)].c_str(),
+                            w.random_values[static_cast<size_t>(k)]);
       }
       end_symbol_load();
     }
@@ -327,8 +340,12 @@ class SmallTable : public benchmark::Fixture {
     const Workload& w = workload(100000);
     for (int i = 0; i < EMS_SYMBOLS && ok; ++i)
       ok = insert_symbol(program_symbol_template(w.values[i]), w.names[i].c_str()) != nullptr;
-    random_order.clear();
-    for (int i : w.lookup_order) random_order.push_back(i % EMS_SYMBOLS);
+    random_names.clear();
+    random_values.clear();
+    for (int i : w.lookup_order) {
+      random_names.push_back(w.names[static_cast<size_t>(i % EMS_SYMBOLS)]);
+      random_values.push_back(w.values[static_cast<size_t>(i % EMS_SYMBOLS)]);
+    }
     address_order.clear();
     for (SymbolEntry* e = first_symbol(); e; e = next_symbol()) address_order.push_back(e->start_address);
     switches = g_ems.switches;
@@ -349,52 +366,50 @@ class SmallTable : public benchmark::Fixture {
     }
   }
   bool ok = true;
-  std::vector<int> random_order;
+  std::vector<std::string> random_names;  // LOOKUPS symbols drawn at random
+  std::vector<uint32_t> random_values;
   std::vector<uint32_t> address_order;
   uint64_t switches = 0;
   LoopTimer timer;
 };
 
 BENCHMARK_DEFINE_F(SmallTable, ByNameRandom)(benchmark::State& state) {
-  const Workload& w = workload(100000);
   size_t found = 0;
   for (auto _ : state)
-    for (int i : random_order) found += find_symbol(w.names[i].c_str()) != nullptr;
-  if (found != state.iterations() * random_order.size()) ok = false;
-  finish(state, random_order.size());
+    for (const std::string& name : random_names) found += find_symbol(name.c_str()) != nullptr;
+  if (found != state.iterations() * random_names.size()) ok = false;
+  finish(state, random_names.size());
 }
 BENCHMARK_REGISTER_F(SmallTable, ByNameRandom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_DEFINE_F(SmallTable, ValueByNameRandom)(benchmark::State& state) {
   // symbol_value: what an expression or the assembler asks of a name.
-  const Workload& w = workload(100000);
   size_t found = 0;
   uint32_t value = 0;
   for (auto _ : state)
-    for (int i : random_order) found += symbol_value(w.names[i].c_str(), &value) == 1 && value == w.values[i];
-  if (found != state.iterations() * random_order.size()) ok = false;
-  finish(state, random_order.size());
+    for (size_t i = 0; i < random_names.size(); ++i)
+      found += symbol_value(random_names[i].c_str(), &value) == 1 && value == random_values[i];
+  if (found != state.iterations() * random_names.size()) ok = false;
+  finish(state, random_names.size());
 }
 BENCHMARK_REGISTER_F(SmallTable, ValueByNameRandom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_DEFINE_F(SmallTable, AtAddressRandom)(benchmark::State& state) {
-  const Workload& w = workload(100000);
   size_t found = 0;
   for (auto _ : state)
-    for (int i : random_order) found += find_symbol_at(w.values[i]) != nullptr;
-  if (found != state.iterations() * random_order.size()) ok = false;
-  finish(state, random_order.size());
+    for (uint32_t value : random_values) found += find_symbol_at(value) != nullptr;
+  if (found != state.iterations() * random_values.size()) ok = false;
+  finish(state, random_values.size());
 }
 BENCHMARK_REGISTER_F(SmallTable, AtAddressRandom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_DEFINE_F(SmallTable, NameAtAddressRandom)(benchmark::State& state) {
   // symbol_name_at: what the disassembler and the trace display ask.
-  const Workload& w = workload(100000);
   size_t found = 0;
   for (auto _ : state)
-    for (int i : random_order) found += symbol_name_at(w.values[i]) != nullptr;
-  if (found != state.iterations() * random_order.size()) ok = false;
-  finish(state, random_order.size());
+    for (uint32_t value : random_values) found += symbol_name_at(value) != nullptr;
+  if (found != state.iterations() * random_values.size()) ok = false;
+  finish(state, random_values.size());
 }
 BENCHMARK_REGISTER_F(SmallTable, NameAtAddressRandom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
