@@ -21,11 +21,13 @@
 // in address order (as a disassembly or trace listing names its addresses).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <new>
 #include <numeric>
@@ -376,7 +378,11 @@ class SmallTable : public benchmark::Fixture {
 BENCHMARK_DEFINE_F(SmallTable, ByNameRandom)(benchmark::State& state) {
   size_t found = 0;
   for (auto _ : state)
-    for (const std::string& name : random_names) found += find_symbol(name.c_str()) != nullptr;
+    for (size_t i = 0; i < random_names.size(); ++i) {
+      // The entry is read, as every caller of a lookup reads it.
+      const SymbolEntry* e = find_symbol(random_names[i].c_str());
+      found += e && e->start_address == random_values[i];
+    }
   if (found != state.iterations() * random_names.size()) ok = false;
   finish(state, random_names.size());
 }
@@ -397,7 +403,10 @@ BENCHMARK_REGISTER_F(SmallTable, ValueByNameRandom)->Arg(0)->Arg(1)->Unit(benchm
 BENCHMARK_DEFINE_F(SmallTable, AtAddressRandom)(benchmark::State& state) {
   size_t found = 0;
   for (auto _ : state)
-    for (uint32_t value : random_values) found += find_symbol_at(value) != nullptr;
+    for (uint32_t value : random_values) {
+      const SymbolEntry* e = find_symbol_at(value);
+      found += e && e->start_address == value;
+    }
   if (found != state.iterations() * random_values.size()) ok = false;
   finish(state, random_values.size());
 }
@@ -416,11 +425,77 @@ BENCHMARK_REGISTER_F(SmallTable, NameAtAddressRandom)->Arg(0)->Arg(1)->Unit(benc
 BENCHMARK_DEFINE_F(SmallTable, AtAddressInOrder)(benchmark::State& state) {
   size_t found = 0;
   for (auto _ : state)
-    for (uint32_t a : address_order) found += find_symbol_at(a) != nullptr;
+    for (uint32_t a : address_order) {
+      const SymbolEntry* e = find_symbol_at(a);
+      found += e && e->start_address == a;
+    }
   if (found != state.iterations() * address_order.size()) ok = false;
   finish(state, address_order.size());
 }
 BENCHMARK_REGISTER_F(SmallTable, AtAddressInOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// --- What one block switch costs on this machine --------------------------------
+//
+// A 64 KB frame shows one of 32 blocks of a memory file; blocks are switched
+// in a random order and one entry-sized piece is read after each switch:
+//   map       the block is mapped over the frame (what the stand-in does);
+//   populate  the same with the page tables filled at once (MAP_POPULATE);
+//   move      every block keeps a mapping of its own, which is moved into
+//             the frame and back out (mremap), page tables and all.
+
+enum FrameSwitch { SWITCH_MAP, SWITCH_POPULATE, SWITCH_MOVE };
+
+void BM_FrameSwitch(benchmark::State& state, FrameSwitch how) {
+  constexpr size_t BLOCK = 65536;
+  constexpr int BLOCKS = 32;
+  const int pool = memfd_create("kev68k-frame-bench", MFD_CLOEXEC);
+  if (pool < 0 || ftruncate(pool, static_cast<off_t>(BLOCK * BLOCKS)) != 0) {
+    state.SkipWithError("no memory file");
+    return;
+  }
+  auto* frame =
+      static_cast<uint8_t*>(mmap(nullptr, BLOCK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  auto* parked = static_cast<uint8_t*>(
+      mmap(nullptr, BLOCK * BLOCKS, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, pool, 0));
+  for (int b = 0; b < BLOCKS; ++b) std::memset(parked + b * BLOCK, b, BLOCK);
+  std::mt19937 rng(2024);
+  std::vector<int> order(4096);
+  for (int& b : order) b = static_cast<int>(rng() % BLOCKS);
+  int current = 0;
+  if (how == SWITCH_MOVE) {
+    mremap(parked, BLOCK, BLOCK, MREMAP_MAYMOVE | MREMAP_FIXED, frame);
+  } else {
+    munmap(parked, BLOCK * BLOCKS);
+    mmap(frame, BLOCK, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, pool, 0);
+  }
+  size_t wrong = 0, switches = 0, at = 0;
+  const LoopTimer timer;
+  for (auto _ : state) {
+    for (int b : order) {
+      if (b == current) continue;
+      if (how == SWITCH_MOVE) {
+        mremap(frame, BLOCK, BLOCK, MREMAP_MAYMOVE | MREMAP_FIXED, parked + current * BLOCK);
+        mremap(parked + b * BLOCK, BLOCK, BLOCK, MREMAP_MAYMOVE | MREMAP_FIXED, frame);
+      } else {
+        const int flags = MAP_SHARED | MAP_FIXED | (how == SWITCH_POPULATE ? MAP_POPULATE : 0);
+        mmap(frame, BLOCK, PROT_READ | PROT_WRITE, flags, pool, static_cast<off_t>(b * BLOCK));
+      }
+      current = b;
+      ++switches;
+      at = (at + 112 * 97) % BLOCK;
+      wrong += frame[at] != b;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(switches));
+  state.counters["ns_per_switch"] = switches ? timer.ns() / static_cast<double>(switches) : 0;
+  if (wrong) state.SkipWithError("the frame showed another block");
+  munmap(frame, BLOCK);
+  if (how == SWITCH_MOVE) munmap(parked, BLOCK * BLOCKS);
+  close(pool);
+}
+BENCHMARK_CAPTURE(BM_FrameSwitch, map, SWITCH_MAP)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameSwitch, populate, SWITCH_POPULATE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameSwitch, move, SWITCH_MOVE)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
