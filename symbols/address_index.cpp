@@ -396,13 +396,15 @@ AddressPosition address_find(const AddressIndex& index, uint32_t start, uint32_t
     AddressLeaf* leaf = p.leaf;
     int i = p.index;
     for (; i < leaf->count && leaf->start[i] == start; ++i)
-      if ((leaf->item[i] & ~ADDRESS_ITEM_FLAG) == wanted) return AddressPosition{leaf, static_cast<uint16_t>(i)};
+      if ((leaf->item[i] & ~ADDRESS_ITEM_FLAG) == wanted)
+        return AddressPosition{leaf, static_cast<uint16_t>(i)};
     if (i < leaf->count) break;
     p = leaf->next ? AddressPosition{leaf->next, 0} : AddressPosition{};
   }
   for (AddressLeaf* leaf = index.first; leaf; leaf = leaf->next)
     for (int i = 0; i < leaf->count; ++i)
-      if ((leaf->item[i] & ~ADDRESS_ITEM_FLAG) == wanted) return AddressPosition{leaf, static_cast<uint16_t>(i)};
+      if ((leaf->item[i] & ~ADDRESS_ITEM_FLAG) == wanted)
+        return AddressPosition{leaf, static_cast<uint16_t>(i)};
   return AddressPosition{};
 }
 
@@ -500,8 +502,10 @@ void address_erase(AddressIndex& index, AddressPosition p) {
   AddressLeaf* leaf = p.leaf;
   if (!leaf) return;
   if (leaf->item[p.index] & ADDRESS_ITEM_FLAG) --leaf->flagged;
-  std::memmove(leaf->start + p.index, leaf->start + p.index + 1, sizeof(uint32_t) * (leaf->count - p.index - 1));
-  std::memmove(leaf->item + p.index, leaf->item + p.index + 1, sizeof(uint32_t) * (leaf->count - p.index - 1));
+  std::memmove(leaf->start + p.index, leaf->start + p.index + 1,
+               sizeof(uint32_t) * (leaf->count - p.index - 1));
+  std::memmove(leaf->item + p.index, leaf->item + p.index + 1,
+               sizeof(uint32_t) * (leaf->count - p.index - 1));
   --leaf->count;
   --index.size;
   ++index.version;

@@ -38,9 +38,15 @@ bool is_group(uint32_t value) { return (value & NAME_GROUP_MARK) != 0; }
 NameGroup* group_of(uint32_t value) { return g_symbols.name_groups[value & ~NAME_GROUP_MARK]; }
 
 // The link to the next value of a chain, in an entry or a group.
-uint32_t& link_of(uint32_t value) { return is_group(value) ? group_of(value)->chain_link : name_link_of(value); }
-const ModuleEntry* value_module(uint32_t value) { return is_group(value) ? group_of(value)->module : module_of(value); }
-const char* value_name(uint32_t value) { return is_group(value) ? group_of(value)->name_text : name_of(value); }
+uint32_t& link_of(uint32_t value) {
+  return is_group(value) ? group_of(value)->chain_link : name_link_of(value);
+}
+const ModuleEntry* value_module(uint32_t value) {
+  return is_group(value) ? group_of(value)->module : module_of(value);
+}
+const char* value_name(uint32_t value) {
+  return is_group(value) ? group_of(value)->name_text : name_of(value);
+}
 
 uint32_t chain_slot(const ModuleEntry* module, const char* symbol) {
   return name_hash(module, symbol) & static_cast<uint32_t>(g_symbols.name_heads.size() - 1);
@@ -183,7 +189,8 @@ uint32_t gather(const ModuleEntry* module, std::string_view symbol) {
   std::sort(moving.begin(), moving.begin() + static_cast<long>(moved));
   for (uint32_t* link = head; *link;) {
     const uint32_t value = *link;
-    if (!is_group(value) && std::binary_search(moving.begin(), moving.begin() + static_cast<long>(moved), value)) {
+    if (!is_group(value) &&
+        std::binary_search(moving.begin(), moving.begin() + static_cast<long>(moved), value)) {
       *link = name_link_of(value);
       name_link_of(value) = IN_GROUP;
     } else {
@@ -204,8 +211,9 @@ uint32_t gather(const ModuleEntry* module, std::string_view symbol) {
 // Sorts linked entries into address order: by place, and the entries of
 // one address as one walk over that address's pairs meets them.
 void sort_in_address_order(std::vector<uint32_t>& ids) {
-  std::sort(ids.begin(), ids.end(),
-            [](uint32_t a, uint32_t b) { return address_place(linked_start_of(a)) < address_place(linked_start_of(b)); });
+  std::sort(ids.begin(), ids.end(), [](uint32_t a, uint32_t b) {
+    return address_place(linked_start_of(a)) < address_place(linked_start_of(b));
+  });
   std::vector<uint32_t> run;
   for (size_t i = 0; i < ids.size();) {
     const uint32_t start = linked_start_of(ids[i]);
@@ -216,7 +224,8 @@ void sort_in_address_order(std::vector<uint32_t>& ids) {
       run.clear();
       for (AddressPosition p = address_lower_bound(g_symbols.by_address, address_place(start));
            p.leaf && address_start(p) == start; p = address_next(p)) {
-        if (std::binary_search(ids.begin() + static_cast<long>(i), ids.begin() + static_cast<long>(j), id_at(p)))
+        if (std::binary_search(ids.begin() + static_cast<long>(i), ids.begin() + static_cast<long>(j),
+                               id_at(p)))
           run.push_back(id_at(p));
       }
       std::copy(run.begin(), run.end(), ids.begin() + static_cast<long>(i));
@@ -253,7 +262,8 @@ uint32_t name_text_hash(std::string_view text) {
 }
 
 uint32_t name_hash(const ModuleEntry* module, std::string_view symbol) {
-  return static_cast<uint32_t>(mix((static_cast<uint64_t>(module->name_hash) << 32) ^ name_text_hash(symbol)));
+  return static_cast<uint32_t>(
+      mix((static_cast<uint64_t>(module->name_hash) << 32) ^ name_text_hash(symbol)));
 }
 
 void prefetch_name_head(const ModuleEntry* module, std::string_view symbol) {

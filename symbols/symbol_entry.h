@@ -41,7 +41,7 @@ struct ModuleEntry {
 
 struct SymbolEntry {
   // --- The template: callers fill these in and pass them to insert_symbol.
-  uint16_t number = 0;
+  uint16_t number = 0;  // given by the table, which alone changes it (its index keeps a copy)
   ModuleEntry* module = nullptr;
   const char* name = name_text;
   uint32_t start_address = 0;

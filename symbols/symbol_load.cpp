@@ -42,7 +42,7 @@ void link_bulk_entries() {
   for (const BulkRecord& r : records) {
     SymbolEntry* e = touch(r.id);
     if (!e) continue;
-    e->number = number++;
+    set_entry_number(r.id, e, number++);
     if (!link_entry(r.id)) destroy_entry(r.id);
   }
   g_symbols.number_counter = number;

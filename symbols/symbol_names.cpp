@@ -216,11 +216,13 @@ int16_t symbol_term_value(const char* name, uint32_t* value, uint8_t* space) {
 
 bool symbol_text_by_number(uint32_t number, std::string& text) {
   if (number > 0xFFFF) return false;
-  SymbolEntry* e = find_symbol_number(static_cast<uint16_t>(number));
-  if (!e) return false;
-  text = e->module ? e->module->name : "";
+  // The name comes from the indexes; the entry becomes current untouched.
+  const AddressPosition p = position_of_number(static_cast<uint16_t>(number));
+  set_current_untouched(id_at(p), p);
+  if (!p.leaf) return false;
+  text = module_of(id_at(p))->name;
   text += '.';
-  text += e->name_text;
+  text += name_of(id_at(p));
   return true;
 }
 

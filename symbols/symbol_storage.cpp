@@ -77,7 +77,10 @@ uint32_t host_entry_id(const SymbolEntry* entry) {
 void host_give_all_slots() {
   HostArena& a = g_symbols.arena;
   for (SymbolEntry* chunk : a.chunks) ::operator delete (chunk, std::align_val_t{alignof(SymbolEntry)});
-  a = HostArena{};
+  std::vector<SymbolEntry*>().swap(a.chunks);
+  std::vector<HostChunkPlace>().swap(a.by_address);
+  a.used_in_last = HOST_CHUNK_ENTRIES;
+  a.free_slots = 0;
 }
 
 // --- The storage seam ---------------------------------------------------------------

@@ -12,6 +12,22 @@
 
 SymbolTableState g_symbols;
 
+SymbolTableState::~SymbolTableState() {
+  for (SymbolEntry* chunk : arena.chunks) ::operator delete (chunk, std::align_val_t{alignof(SymbolEntry)});
+  for (NameGroup* group : name_groups) {
+    if (!group) continue;
+    address_clear(group->members);
+    delete group;
+  }
+  address_clear(by_address);
+  for (ModuleEntry* m = modules; m;) {
+    ModuleEntry* next = m->next;
+    delete[] m->name;
+    delete m;
+    m = next;
+  }
+}
+
 // --- Entries by id ------------------------------------------------------------------
 
 namespace {
@@ -285,6 +301,7 @@ uint32_t create_entry(const SymbolEntry& templ, std::string_view module, std::st
   e->index_link = g_symbols.host_store ? 0 : id;
   e->number = g_symbols.number_counter++;
   e->module = nullptr;
+  if (!g_symbols.host_store) g_symbols.records[id].number = e->number;
 
   ModuleEntry* m = find_or_add_module(module);
   if (!m) {
@@ -406,7 +423,7 @@ SymbolEntry* reinsert_symbol(const SymbolEntry& templ, const char* name) {
   set_current(old);
   delete_symbol();
   SymbolEntry* copy = set_current(copy_id);
-  if (copy) copy->number = number;
+  if (copy) set_entry_number(copy_id, copy, number);
   return copy;
 }
 
@@ -507,13 +524,22 @@ SymbolEntry* find_symbol_below(uint32_t address) {
   return set_current(id_at(p), p);
 }
 
-SymbolEntry* find_symbol_number(uint16_t number) {
+AddressPosition position_of_number(uint16_t number) {
   for (AddressPosition p = address_first(g_symbols.by_address); p.leaf; p = address_next(p)) {
-    const SymbolEntry* e = touch(id_at(p));
-    if (!e) break;  // an entry out of reach ends the walk
-    if (e->number == number) return set_current(id_at(p), p);
+    const uint32_t id = id_at(p);
+    if (!g_symbols.host_store) {
+      // The record knows the number: the entry stays where it is.
+      if (g_symbols.records[id].number == number) return p;
+      continue;
+    }
+    if (host_entry(id)->number == number) return p;
   }
-  return set_current(0);
+  return AddressPosition{};
+}
+
+SymbolEntry* find_symbol_number(uint16_t number) {
+  const AddressPosition p = position_of_number(number);
+  return set_current(id_at(p), p);
 }
 
 SymbolEntry* first_symbol() {

@@ -41,6 +41,7 @@ struct EntryRecord {
   bool named = false;   // in the name index
   uint32_t linked_start = 0;
   uint32_t name_link = 0;  // next id of the same name-index chain
+  uint16_t number = 0;     // the entry's number (the table alone sets it)
   ModuleEntry* module = nullptr;
   char name_text[SYMBOL_NAME_MAX + 1] = {};
 };
@@ -129,6 +130,10 @@ struct SymbolTableState {
   uint16_t bulk_first_number = 0;
   std::vector<BulkRecord> bulk;
   uint32_t pending_entries = 0;  // inserted in bulk, not yet linked
+
+  // At program end what the table holds in host memory goes back (entries
+  // in another storage go with that storage).
+  ~SymbolTableState();
 };
 
 extern SymbolTableState g_symbols;
@@ -169,6 +174,11 @@ inline const char* name_of(uint32_t id) {
 }
 inline uint32_t& name_link_of(uint32_t id) {
   return g_symbols.host_store ? host_entry(id)->index_link : g_symbols.records[id].name_link;
+}
+// Gives an entry (made accessible) its number, in the record too.
+inline void set_entry_number(uint32_t id, SymbolEntry* e, uint16_t number) {
+  e->number = number;
+  if (!g_symbols.host_store) g_symbols.records[id].number = number;
 }
 inline uint32_t address_item_of(uint32_t id) { return id & ~ADDRESS_ITEM_FLAG; }
 
@@ -229,6 +239,9 @@ uint32_t following_id(uint32_t id);
 AddressPosition position_at(uint32_t address);
 AddressPosition position_from(uint32_t address);
 AddressPosition position_below(uint32_t address);
+// The first pair in address order whose entry has `number`; the end when
+// none. Outside host memory the records give the numbers.
+AddressPosition position_of_number(uint16_t number);
 
 // Makes an entry current; `at` is its position when known. Returns the
 // entry, made accessible, or nullptr (then nothing is current) when it is 0

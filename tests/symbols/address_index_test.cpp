@@ -64,7 +64,8 @@ void check_node(const void* node, int level, const AddressInner* parent, uint64_
     const uint64_t child_low = i > 0 ? inner->low[i] : low;
     const bool child_has_high = i + 1 < inner->count || has_high;
     const uint64_t child_high = i + 1 < inner->count ? inner->low[i + 1] : high;
-    check_node(inner->child[i], level - 1, inner, child_low, child_has_low, child_high, child_has_high, pairs);
+    check_node(inner->child[i], level - 1, inner, child_low, child_has_low, child_high, child_has_high,
+               pairs);
   }
 }
 
@@ -132,7 +133,8 @@ void random_run(unsigned seed, uint32_t spread, bool ascending) {
         ASSERT_NE(at.leaf, nullptr);
         ASSERT_EQ(address_item(at), victim.item);
         address_erase(index, at);
-        model.erase(std::find_if(model.begin(), model.end(), [&](const Pair& p) { return p.item == victim.item; }));
+        model.erase(
+            std::find_if(model.begin(), model.end(), [&](const Pair& p) { return p.item == victim.item; }));
       }
     }
     check_tree(index, model);
@@ -154,7 +156,8 @@ void random_run(unsigned seed, uint32_t spread, bool ascending) {
   while (!model.empty()) {
     const Pair victim = model[rng() % model.size()];
     address_erase(index, address_find(index, victim.start, victim.item));
-    model.erase(std::find_if(model.begin(), model.end(), [&](const Pair& p) { return p.item == victim.item; }));
+    model.erase(
+        std::find_if(model.begin(), model.end(), [&](const Pair& p) { return p.item == victim.item; }));
   }
   check_tree(index, model);
   EXPECT_EQ(index.root, nullptr);
@@ -232,7 +235,8 @@ TEST(AddressIndex, PairsInAddressOrderFillTheLeaves) {
   EXPECT_EQ(at.leaf, index.last);
   // Then pairs in a random order still keep them well filled.
   std::mt19937 rng(5);
-  for (uint32_t i = 0; i < COUNT; ++i) ASSERT_TRUE(address_insert(index, rng() % (COUNT * 4), COUNT + i + 1, &at));
+  for (uint32_t i = 0; i < COUNT; ++i)
+    ASSERT_TRUE(address_insert(index, rng() % (COUNT * 4), COUNT + i + 1, &at));
   EXPECT_LT(static_cast<double>(address_index_bytes(index)) / (2 * COUNT), 10.5);
   address_clear(index);
   EXPECT_EQ(index.size, 0u);
