@@ -439,11 +439,12 @@ BENCHMARK_REGISTER_F(SmallTable, AtAddressInOrder)->Arg(0)->Arg(1)->Unit(benchma
 // A 64 KB frame shows one of 32 blocks of a memory file; blocks are switched
 // in a random order and one entry-sized piece is read after each switch:
 //   map       the block is mapped over the frame (what the stand-in does);
+//   unread    the same without the read, for the part the mapping takes;
 //   populate  the same with the page tables filled at once (MAP_POPULATE);
 //   move      every block keeps a mapping of its own, which is moved into
 //             the frame and back out (mremap), page tables and all.
 
-enum FrameSwitch { SWITCH_MAP, SWITCH_POPULATE, SWITCH_MOVE };
+enum FrameSwitch { SWITCH_MAP, SWITCH_UNREAD, SWITCH_POPULATE, SWITCH_MOVE };
 
 void BM_FrameSwitch(benchmark::State& state, FrameSwitch how) {
   constexpr size_t BLOCK = 65536;
@@ -483,7 +484,7 @@ void BM_FrameSwitch(benchmark::State& state, FrameSwitch how) {
       current = b;
       ++switches;
       at = (at + 112 * 97) % BLOCK;
-      wrong += frame[at] != b;
+      if (how != SWITCH_UNREAD) wrong += frame[at] != b;
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(switches));
@@ -494,6 +495,7 @@ void BM_FrameSwitch(benchmark::State& state, FrameSwitch how) {
   close(pool);
 }
 BENCHMARK_CAPTURE(BM_FrameSwitch, map, SWITCH_MAP)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameSwitch, unread, SWITCH_UNREAD)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameSwitch, populate, SWITCH_POPULATE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameSwitch, move, SWITCH_MOVE)->Unit(benchmark::kMillisecond);
 
