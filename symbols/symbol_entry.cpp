@@ -27,7 +27,7 @@ SymbolEntry& SymbolEntry::operator=(const SymbolEntry& other) {
   page = other.page;
   next_page = other.next_page;
   linked_start = other.linked_start;
-  sequence = other.sequence;
+  index_link = other.index_link;
   std::memcpy(name_text, other.name_text, sizeof name_text);
   name = name_text;
   return *this;

@@ -32,11 +32,16 @@ struct ModuleEntry {
   char* name = nullptr;          // the table's own copy of the module name
   uint32_t reference_count = 0;  // entries of this module in the table
   ModuleEntry* next = nullptr;   // next module in creation order
+  // Kept by the table: the hash of the name (for the name index), and
+  // whether the module pattern of search number `tested_search` matched it.
+  uint32_t name_hash = 0;
+  uint32_t tested_search = 0;
+  bool search_match = false;
 };
 
 struct SymbolEntry {
   // --- The template: callers fill these in and pass them to insert_symbol.
-  uint16_t number = 0;
+  uint16_t number = 0;  // given by the table, which alone changes it (its index keeps a copy)
   ModuleEntry* module = nullptr;
   const char* name = name_text;
   uint32_t start_address = 0;
@@ -61,12 +66,14 @@ struct SymbolEntry {
   SymbolEntry* next = nullptr;  // next entry of the same bucket, address order
   uint16_t page = 0;            // storage page of this entry (0: host memory)
   uint16_t next_page = 0;       // storage page of `next`
-  // Where the entry sits in the address order: its start address and
-  // insertion stamp when it was linked (0: not linked). Kept apart from
+  // The start address the entry was linked at, kept apart from
   // start_address so that the order stays intact even if a caller changes
   // start_address in place; to move an entry, delete and re-insert it.
   uint32_t linked_start = 0;
-  uint32_t sequence = 0;
+  // In host memory: the next entry of the same name-index chain. In another
+  // storage the index keeps its chains in host memory, and this is the
+  // number the table knows the entry by.
+  uint32_t index_link = 0;
   char name_text[SYMBOL_NAME_MAX + 1] = {};
 
   SymbolEntry() = default;

@@ -36,14 +36,14 @@ bool open_bulk_arrays() {
 void link_bulk_entries() {
   auto& records = g_symbols.bulk;
   std::stable_sort(records.begin(), records.end(), [](const BulkRecord& a, const BulkRecord& b) {
-    return order_place(a.start) < order_place(b.start);
+    return address_place(a.start) < address_place(b.start);
   });
   uint16_t number = symbol_count() == 0 ? 1 : g_symbols.bulk_first_number;
   for (const BulkRecord& r : records) {
-    SymbolEntry* e = touch_entry(r.entry, r.page);
+    SymbolEntry* e = touch(r.id);
     if (!e) continue;
-    e->number = number++;
-    if (!link_entry(e, r.page)) destroy_entry(e, r.page);
+    set_entry_number(r.id, e, number++);
+    if (!link_entry(r.id)) destroy_entry(r.id);
   }
   g_symbols.number_counter = number;
   records.clear();
@@ -55,17 +55,22 @@ void link_bulk_entries() {
 
 }  // namespace
 
-bool collect_bulk_entry(SymbolEntry* e) {
-  const BulkRecord record{e->start_address, e->page, e};
+bool collect_bulk_entry(uint32_t id) {
+  const SymbolEntry* e = touch(id);
+  if (!e) {
+    destroy_entry(id);
+    return false;
+  }
+  const BulkRecord record{e->start_address, id};
   if (!g_symbols.bulk_arrays) {
     if (!open_bulk_arrays()) {
-      destroy_entry(e, record.page);
+      destroy_entry(id);
       return false;
     }
     g_symbols.bulk_first_number = e->number;
   }
   if (g_symbols.bulk.size() >= g_symbols.bulk_capacity) {
-    destroy_entry(e, record.page);
+    destroy_entry(id);
     return false;
   }
   g_symbols.bulk.push_back(record);
@@ -109,13 +114,22 @@ void end_symbol_load() {
   g_symbols.replace_by_name = false;
   if (symbol_load_hooks.reset_event_units) symbol_load_hooks.reset_event_units();
   if (!symbol_load_hooks.program_event) return;
-  for (SymbolEntry* e = leading_entry(); e;) {
-    const OrderKey key = order_key(e);
+  const AddressIndex& index = g_symbols.by_address;
+  for (AddressPosition p = address_first(index); p.leaf;) {
+    const uint32_t id = id_at(p);
+    const uint32_t start = address_start(p);
+    SymbolEntry* e = touch(id);
+    if (!e) break;  // an entry out of reach ends the walk
+    const uint64_t version = index.version;
     if (!symbol_load_hooks.program_event(e) && symbol_load_hooks.report_failure)
       symbol_load_hooks.report_failure();
-    // Resume from the recorded position, not from the entry, so that the
-    // walk stays sound whatever programming did to it.
-    auto it = g_symbols.by_address.upper_bound(key);
-    e = it == g_symbols.by_address.end() ? nullptr : touch_entry(it->second);
+    // Programming changes nothing in the order; should it, the walk goes on
+    // from where the entry was, so that it stays sound.
+    if (index.version == version) {
+      p = address_next(p);
+    } else {
+      const AddressPosition again = is_linked(id) ? position_of(id) : AddressPosition{};
+      p = again.leaf ? address_next(again) : address_upper_bound(index, address_place(start));
+    }
   }
 }

@@ -53,84 +53,137 @@ bool wildcard_match(const char* pattern, const char* text) {
 
 namespace {
 
-bool entry_matches(const SymbolEntry* e) {
-  const char* module = e->module ? e->module->name : "";
-  if (!wildcard_match(g_symbols.module_pattern.c_str(), module)) return false;
-  if (!g_symbols.symbol_pattern_wild) return g_symbols.symbol_pattern == e->name_text;
-  return wildcard_match(g_symbols.symbol_pattern.c_str(), e->name_text);
-}
-
-// The entries of the kept full name (exact patterns only), in address order.
-const std::map<OrderKey, EntryRef>* exact_list() {
-  auto it = g_symbols.by_name.find(name_key(g_symbols.module_pattern, g_symbols.symbol_pattern));
-  return it == g_symbols.by_name.end() ? nullptr : &it->second;
-}
-
-// First match at or after `from` (a linked entry) in address order.
-SymbolEntry* match_from(SymbolEntry* from) {
-  if (!from) return nullptr;
-  if (g_symbols.pattern_exact) {
-    const std::map<OrderKey, EntryRef>* list = exact_list();
-    if (!list) return nullptr;
-    auto pos = list->lower_bound(order_key(from));
-    return pos == list->end() ? nullptr : touch_entry(pos->second);
+bool module_matches(ModuleEntry* m) {
+  if (m->tested_search != g_symbols.search_number) {
+    m->search_match = wildcard_match(g_symbols.module_pattern.c_str(), m->name);
+    m->tested_search = g_symbols.search_number;
   }
-  for (SymbolEntry* e = from; e; e = following_entry(e))
-    if (entry_matches(e)) return e;
-  return nullptr;
+  return m->search_match;
+}
+
+bool symbol_matches(const char* name) {
+  if (!g_symbols.symbol_pattern_wild) return g_symbols.symbol_pattern == name;
+  return wildcard_match(g_symbols.symbol_pattern.c_str(), name);
+}
+
+// The first entry of the kept full name (exact patterns) at or after the
+// linked entry `from` in address order (from 0: the first of all).
+uint32_t exact_match_from(uint32_t from) {
+  const ModuleEntry* m = find_module(g_symbols.module_pattern);
+  return m ? name_index_first(m, g_symbols.symbol_pattern, from) : 0;
+}
+
+// Entries this far ahead of a walk through host memory are fetched early.
+constexpr int PREFETCH_AHEAD = 8;
+
+// The first wildcard match at or after `p` in address order; `at` gets its
+// position. Names and modules come from the indexes, so entries that do not
+// match are never mapped in. With `reach`, a match whose page cannot be
+// mapped counts as missing and the search goes on.
+uint32_t wildcard_match_from(AddressPosition p, bool reach, AddressPosition* at) {
+  const bool host = g_symbols.host_store;
+  while (p.leaf) {
+    const AddressLeaf* leaf = p.leaf;
+    for (int i = p.index; i < leaf->count; ++i) {
+      if (host && i + PREFETCH_AHEAD < leaf->count) {
+        const SymbolEntry* ahead = host_entry(address_item_of(leaf->item[i + PREFETCH_AHEAD]));
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead->name_text);
+      }
+      const uint32_t id = address_item_of(leaf->item[i]);
+      if (!module_matches(module_of(id)) || !symbol_matches(name_of(id))) continue;
+      if (reach && !touch(id)) continue;
+      *at = AddressPosition{p.leaf, static_cast<uint16_t>(i)};
+      return id;
+    }
+    p = leaf->next ? AddressPosition{leaf->next, 0} : AddressPosition{};
+  }
+  return 0;
+}
+
+// Keeps the patterns of `pattern` and finds the first match, as
+// find_symbol does; with `reach` only an entry whose page can be mapped.
+uint32_t first_match(const char* pattern, bool reach, AddressPosition* at) {
+  std::string_view module, symbol;
+  split_name_view(pattern ? pattern : "", &module, &symbol);
+  const bool module_wild = module.find_first_of("*?") != std::string_view::npos;
+  const bool symbol_wild = symbol.find_first_of("*?") != std::string_view::npos;
+  // Names were cut when they were stored; cut a plain name the same way so
+  // that a long name finds its own entry.
+  if (!module_wild) module = cut_view(module, MODULE_NAME_MAX);
+  if (!symbol_wild) symbol = cut_view(symbol, SYMBOL_NAME_MAX);
+  g_symbols.module_pattern.assign(module);
+  g_symbols.symbol_pattern.assign(symbol);
+  g_symbols.pattern_exact = !module_wild && !symbol_wild;
+  g_symbols.symbol_pattern_wild = symbol_wild;
+  g_symbols.have_pattern = true;
+  if (++g_symbols.search_number == 0) g_symbols.search_number = 1;
+
+  *at = AddressPosition{};
+  if (g_symbols.pattern_exact) {
+    const uint32_t id = exact_match_from(0);
+    return reach && !touch(id) ? 0 : id;
+  }
+  return wildcard_match_from(address_first(g_symbols.by_address), reach, at);
 }
 
 // The next match after the current entry (or at it, when it is the untested
 // follower of a deleted entry).
-SymbolEntry* next_match() {
-  if (!g_symbols.have_pattern) return nullptr;
-  SymbolEntry* cur = touch_entry(g_symbols.current, g_symbols.current_page);
-  if (!cur || cur->sequence == 0) return nullptr;
-  return match_from(g_symbols.current_untested ? cur : following_entry(cur));
+uint32_t next_match(AddressPosition* at) {
+  *at = AddressPosition{};
+  if (!g_symbols.have_pattern) return 0;
+  const uint32_t cur = g_symbols.current;
+  if (!is_linked(cur)) return 0;
+  if (g_symbols.pattern_exact) {
+    const uint32_t from = g_symbols.current_untested ? cur : following_id(cur);
+    if (from == 0) return 0;
+    const uint32_t id = exact_match_from(from);
+    return touch(id) ? id : 0;
+  }
+  AddressPosition p = position_of(cur);
+  if (!p.leaf) return 0;
+  if (!g_symbols.current_untested) p = address_next(p);
+  return wildcard_match_from(p, true, at);
 }
 
 }  // namespace
 
 SymbolEntry* find_symbol(const char* pattern) {
-  SymbolNameParts parts = split_symbol_name(pattern ? pattern : "");
-  const bool module_wild = has_wildcard(parts.module.c_str());
-  const bool symbol_wild = has_wildcard(parts.symbol.c_str());
-  // Names were cut when they were stored; cut a plain name the same way so
-  // that a long name finds its own entry.
-  if (!module_wild) cut_name(parts.module, MODULE_NAME_MAX);
-  if (!symbol_wild) cut_name(parts.symbol, SYMBOL_NAME_MAX);
-  g_symbols.module_pattern = std::move(parts.module);
-  g_symbols.symbol_pattern = std::move(parts.symbol);
-  g_symbols.pattern_exact = !module_wild && !symbol_wild;
-  g_symbols.symbol_pattern_wild = symbol_wild;
-  g_symbols.have_pattern = true;
-
-  if (g_symbols.pattern_exact) {
-    const std::map<OrderKey, EntryRef>* list = exact_list();
-    return set_current(list && !list->empty() ? touch_entry(list->begin()->second) : nullptr);
-  }
-  return set_current(match_from(leading_entry()));
+  AddressPosition at;
+  const uint32_t id = first_match(pattern, true, &at);
+  return set_current(id, at);
 }
 
-SymbolEntry* find_next_symbol() { return set_current(next_match()); }
+SymbolEntry* find_next_symbol() {
+  AddressPosition at;
+  const uint32_t id = next_match(&at);
+  return set_current(id, at);
+}
 
 SymbolEntry* delete_symbol_match() {
-  const uint16_t old_page = g_symbols.current_page;
-  SymbolEntry* old = touch_entry(g_symbols.current, old_page);
-  if (!old || old->sequence == 0) return set_current(nullptr);
+  const uint32_t old = g_symbols.current;
+  if (!touch(old) || !is_linked(old)) return set_current(0);
   g_symbols.current_untested = false;
-  SymbolEntry* match = next_match();
-  const uint16_t match_page = match ? match->page : 0;
-  unlink_entry(old, old_page);
-  destroy_entry(old, old_page);
-  return set_current(touch_entry(match, match_page));
+  AddressPosition at;
+  const uint32_t match = next_match(&at);
+  unlink_entry(old);
+  destroy_entry(old);
+  return set_current(match);
 }
 
 int16_t symbol_value(const char* name, uint32_t* value, uint8_t* space) {
-  SymbolEntry* e = find_symbol(name);
-  if (!e) return 0;
-  *value = e->start_address;
-  if (space) *space = e->function_code;
+  // The address comes from the index: an entry outside host memory is only
+  // mapped in when its address space is asked for.
+  AddressPosition at;
+  const uint32_t id = first_match(name, false, &at);
+  set_current_untouched(id, at);
+  if (id == 0) return 0;
+  if (space) {
+    const SymbolEntry* e = set_current(id, at);
+    if (!e) return 0;
+    *space = e->function_code;
+  }
+  *value = linked_start_of(id);
   return 1;
 }
 
@@ -163,11 +216,13 @@ int16_t symbol_term_value(const char* name, uint32_t* value, uint8_t* space) {
 
 bool symbol_text_by_number(uint32_t number, std::string& text) {
   if (number > 0xFFFF) return false;
-  SymbolEntry* e = find_symbol_number(static_cast<uint16_t>(number));
-  if (!e) return false;
-  text = e->module ? e->module->name : "";
+  // The name comes from the indexes; the entry becomes current untouched.
+  const AddressPosition p = position_of_number(static_cast<uint16_t>(number));
+  set_current_untouched(id_at(p), p);
+  if (!p.leaf) return false;
+  text = module_of(id_at(p))->name;
   text += '.';
-  text += e->name_text;
+  text += name_of(id_at(p));
   return true;
 }
 
@@ -246,56 +301,78 @@ const char* symbol_full_name(const SymbolEntry* entry) {
   return text.c_str();
 }
 
+namespace {
+
+// joined() of an entry known by id, from what the indexes keep of it.
+std::string joined_id(uint32_t id, bool hide_no_module, size_t max) {
+  const char* module = module_of(id)->name;
+  const char* name = name_of(id);
+  std::string text;
+  if (hide_no_module && std::strcmp(module, NO_MODULE_NAME) == 0) {
+    text.assign(name, bounded_length(name, max));
+    return text;
+  }
+  text.assign(module, bounded_length(module, max));
+  text += '.';
+  text.append(name, bounded_length(name, max));
+  return text;
+}
+
+}  // namespace
+
+// The lookups below give names, not entries: they answer from the indexes
+// and leave the entry where it is (a page of another storage is not mapped
+// in), but they make it the current entry as the lookups they stand for do.
+
 const char* symbol_name_at(uint32_t address) {
   static std::string text;
-  SymbolEntry* e = find_symbol_at(address);
-  if (!e) return nullptr;
-  text = joined(e, false, std::string::npos);
+  const AddressPosition p = position_at(address);
+  set_current_untouched(id_at(p), p);
+  if (!p.leaf) return nullptr;
+  text = joined_id(id_at(p), false, std::string::npos);
   return text.c_str();
 }
 
 const char* symbol_name_from(uint32_t address) {
   static std::string text;
-  SymbolEntry* e = find_symbol_from(address);
-  if (!e) return nullptr;
-  text = joined(e, false, std::string::npos);
+  const AddressPosition p = position_from(address);
+  set_current_untouched(id_at(p), p);
+  if (!p.leaf) return nullptr;
+  text = joined_id(id_at(p), false, std::string::npos);
   return text.c_str();
 }
 
 const char* line_symbol_at(uint32_t address) {
   static std::string text;
-  // The "#" entries form their own index in the same order, so the first
-  // of them at this address is found directly.
-  auto it = g_symbols.line_symbols.lower_bound(OrderKey{order_place(address), 0});
-  if (it == g_symbols.line_symbols.end() || static_cast<uint32_t>(it->first.place) != address) return nullptr;
-  SymbolEntry* e = touch_entry(it->second);
-  if (!e) return nullptr;
-  set_current(e);
-  text = joined(e, true, 32);
-  return text.c_str();
+  // Line symbols carry a mark in the address order, so the first of them at
+  // this address is found among the pairs of the address.
+  for (AddressPosition p = address_lower_bound(g_symbols.by_address, address_place(address));
+       p.leaf && address_start(p) == address; p = address_next(p)) {
+    if (address_item(p) & ADDRESS_ITEM_FLAG) {
+      set_current_untouched(id_at(p), p);
+      text = joined_id(id_at(p), true, 32);
+      return text.c_str();
+    }
+  }
+  return nullptr;
 }
 
 const char* line_symbol_near(uint32_t address) {
   static std::string text;
   // The first "#" entry at or above the address, in address order.
-  SymbolEntry* line = nullptr;
-  for (auto it = g_symbols.line_symbols.lower_bound(OrderKey{order_place(address), 0});
-       it != g_symbols.line_symbols.end(); ++it) {
-    if (static_cast<uint32_t>(it->first.place) >= address) {
-      line = touch_entry(it->second);
-      break;
-    }
-  }
-  if (!line) return nullptr;
-  const ModuleEntry* line_module = line->module;
-  const uint16_t line_page = line->page;
-  SymbolEntry* below = find_symbol_below(address);
-  SymbolEntry* chosen = nullptr;
-  if (below && below->module == line_module)
-    chosen = touch_entry(line, line_page);
-  else if (below && below->name_text[0] == '#')
-    chosen = below;
+  AddressPosition line =
+      address_next_flagged(address_lower_bound(g_symbols.by_address, address_place(address)));
+  while (line.leaf && address_start(line) < address) line = address_next_flagged(address_next(line));
+  if (!line.leaf) return nullptr;
+  const AddressPosition below = position_below(address);
+  const uint32_t below_id = id_at(below);
+  set_current_untouched(below_id, below);
+  uint32_t chosen = 0;
+  if (below_id && module_of(below_id) == module_of(id_at(line)))
+    chosen = id_at(line);
+  else if (below_id && name_of(below_id)[0] == '#')
+    chosen = below_id;
   if (!chosen) return nullptr;
-  text = joined(chosen, true, 32);
+  text = joined_id(chosen, true, 32);
   return text.c_str();
 }

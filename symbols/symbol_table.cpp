@@ -1,10 +1,9 @@
-// The chains and indexes of the symbol table, insertion and deletion, and
-// the lookups by address and number.
+// The indexes of the symbol table (address order, names, modules), entries
+// by id, insertion and deletion, and the lookups by address and number.
 #include "symbols/symbol_table.h"
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <new>
 
 #include "symbols/symbol_names.h"
@@ -13,41 +12,159 @@
 
 SymbolTableState g_symbols;
 
-// --- Shared helpers -----------------------------------------------------------
-
-SymbolEntry* touch_entry(SymbolEntry* entry, uint16_t page) {
-  if (!entry) return nullptr;
-  return symbol_storage().select(page) ? entry : nullptr;
+SymbolTableState::~SymbolTableState() {
+  for (SymbolEntry* chunk : arena.chunks) ::operator delete (chunk, std::align_val_t{alignof(SymbolEntry)});
+  for (NameGroup* group : name_groups) {
+    if (!group) continue;
+    address_clear(group->members);
+    delete group;
+  }
+  address_clear(by_address);
+  for (ModuleEntry* m = modules; m;) {
+    ModuleEntry* next = m->next;
+    delete[] m->name;
+    delete m;
+    m = next;
+  }
 }
 
-SymbolEntry* touch_entry(const EntryRef& ref) { return touch_entry(ref.entry, ref.page); }
+// --- Entries by id ------------------------------------------------------------------
 
-std::string name_key(const std::string& module, const std::string& symbol) {
-  // Names are C strings, so a NUL between the parts keeps keys unambiguous.
-  std::string key;
-  key.reserve(module.size() + symbol.size() + 1);
-  key += module;
-  key += '\0';
-  key += symbol;
-  return key;
+namespace {
+
+// A free record for an entry outside host memory; 0 when host memory ran out.
+uint32_t take_record() {
+  std::vector<EntryRecord>& records = g_symbols.records;
+  if (g_symbols.free_records != 0) {
+    const uint32_t id = g_symbols.free_records;
+    g_symbols.free_records = records[id].name_link;
+    records[id] = EntryRecord{};
+    return id;
+  }
+  try {
+    if (records.empty()) records.emplace_back();  // id 0 is no entry
+    records.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return static_cast<uint32_t>(records.size() - 1);
+}
+
+void give_record(uint32_t id) {
+  g_symbols.records[id] = EntryRecord{};
+  g_symbols.records[id].name_link = g_symbols.free_records;
+  g_symbols.free_records = id;
+}
+
+}  // namespace
+
+SymbolEntry* touch(uint32_t id) {
+  if (id == 0) return nullptr;
+  uint16_t page = 0;
+  SymbolEntry* e = entry_of(id, &page);
+  if (g_symbols.host_store) return e;
+  return symbol_storage().select(page) ? e : nullptr;
+}
+
+bool is_linked(uint32_t id) {
+  if (id == 0) return false;
+  if (g_symbols.host_store) return host_entry(id)->module != nullptr;
+  return id < g_symbols.records.size() && g_symbols.records[id].linked;
+}
+
+uint32_t id_of(SymbolEntry* entry, uint16_t page) {
+  if (!entry) return 0;
+  if (g_symbols.host_store) {
+    const uint32_t id = host_entry_id(entry);
+    return id != 0 && host_entry(id)->module != nullptr ? id : 0;
+  }
+  if (!symbol_storage().select(page)) return 0;
+  const uint32_t id = entry->index_link;
+  if (id == 0 || id >= g_symbols.records.size()) return 0;
+  const EntryRecord& r = g_symbols.records[id];
+  return r.in_use && r.entry == entry && r.page == page ? id : 0;
+}
+
+// --- Shared helpers -------------------------------------------------------------------
+
+void split_name_view(const char* name, std::string_view* module, std::string_view* symbol) {
+  if (name[0] == '*' && name[1] == '\0') {
+    *module = *symbol = std::string_view("*");
+    return;
+  }
+  const char* dot = std::strchr(name, '.');
+  if (!dot || dot == name) {
+    *module = g_symbols.default_module;
+    *symbol = name;
+  } else {
+    *module = std::string_view(name, static_cast<size_t>(dot - name));
+    *symbol = dot + 1;
+  }
 }
 
 void cut_name(std::string& name, int max) {
   if (name.size() > static_cast<size_t>(max)) name.resize(max);
 }
 
-SymbolEntry* set_current(SymbolEntry* entry) {
-  g_symbols.current = entry;
-  g_symbols.current_page = entry ? entry->page : 0;
+ModuleEntry* find_module(std::string_view name) {
+  ModuleEntry* last = g_symbols.last_module;
+  if (last && name == last->name) return last;
+  auto found = g_symbols.module_index.find(name);
+  return found == g_symbols.module_index.end() ? nullptr : found->second;
+}
+
+SymbolEntry* set_current(uint32_t id, AddressPosition at) {
+  SymbolEntry* e = touch(id);
+  set_current_untouched(e ? id : 0, at);
+  return e;
+}
+
+void set_current_untouched(uint32_t id, AddressPosition at) {
+  g_symbols.current = id;
+  g_symbols.current_at = at;
+  g_symbols.current_version = at.leaf ? g_symbols.by_address.version : ~uint64_t{0};
   g_symbols.current_untested = false;
-  return entry;
+}
+
+AddressPosition position_of(uint32_t id) {
+  if (id == g_symbols.current && g_symbols.current_version == g_symbols.by_address.version &&
+      g_symbols.current_at.leaf && address_item_of(address_item(g_symbols.current_at)) == id)
+    return g_symbols.current_at;
+  const AddressPosition at = address_find(g_symbols.by_address, linked_start_of(id), id);
+  if (id == g_symbols.current && at.leaf) {
+    g_symbols.current_at = at;
+    g_symbols.current_version = g_symbols.by_address.version;
+  }
+  return at;
+}
+
+uint32_t id_at(AddressPosition p) { return p.leaf ? address_item_of(address_item(p)) : 0; }
+
+uint32_t following_id(uint32_t id) {
+  if (!is_linked(id)) return 0;
+  const AddressPosition at = position_of(id);
+  return at.leaf ? id_at(address_next(at)) : 0;
+}
+
+bool comes_before(uint32_t a, uint32_t b) {
+  if (a == b) return false;
+  const uint32_t start_a = linked_start_of(a), start_b = linked_start_of(b);
+  const uint64_t place_a = address_place(start_a), place_b = address_place(start_b);
+  if (place_a != place_b) return place_a < place_b;
+  // One address: the order of its pairs.
+  for (AddressPosition p = address_lower_bound(g_symbols.by_address, place_a);
+       p.leaf && address_start(p) == start_a; p = address_next(p)) {
+    const uint32_t id = id_at(p);
+    if (id == a) return true;
+    if (id == b) return false;
+  }
+  return false;
 }
 
 namespace {
 
-ModuleEntry* find_or_add_module(const std::string& name) {
-  auto found = g_symbols.module_index.find(name);
-  if (found != g_symbols.module_index.end()) return found->second;
+ModuleEntry* find_or_add_module(std::string_view name) {
+  if (ModuleEntry* found = find_module(name)) return found;
   ModuleEntry* module = new (std::nothrow) ModuleEntry;
   if (!module) return nullptr;
   module->name = new (std::nothrow) char[name.size() + 1];
@@ -55,9 +172,11 @@ ModuleEntry* find_or_add_module(const std::string& name) {
     delete module;
     return nullptr;
   }
-  std::memcpy(module->name, name.c_str(), name.size() + 1);
+  std::memcpy(module->name, name.data(), name.size());
+  module->name[name.size()] = '\0';
+  module->name_hash = name_text_hash(name);
   try {
-    g_symbols.module_index.emplace(name, module);
+    g_symbols.module_index.emplace(std::string(name), module);
   } catch (const std::bad_alloc&) {
     delete[] module->name;
     delete module;
@@ -80,163 +199,170 @@ void drop_module_reference(ModuleEntry* module) {
   else
     g_symbols.modules = module->next;
   if (g_symbols.modules_tail == module) g_symbols.modules_tail = before;
-  g_symbols.module_index.erase(module->name);
+  auto found = g_symbols.module_index.find(std::string_view(module->name));
+  if (found != g_symbols.module_index.end()) g_symbols.module_index.erase(found);
+  if (g_symbols.last_module == module) g_symbols.last_module = nullptr;
   delete[] module->name;
   delete module;
 }
 
-std::string entry_name_key(const SymbolEntry* e) {
-  return name_key(e->module ? e->module->name : "", e->name_text);
-}
+// --- The chains of the buckets ------------------------------------------------------------
 
-// The first linked entry at or after `place` in the address order.
-std::map<OrderKey, EntryRef>::iterator seek(uint64_t place) {
-  return g_symbols.by_address.lower_bound(OrderKey{place, 0});
-}
-
-// Sets the chain link that leads to `ref`'s position: the entry before it
-// when that one is in the same bucket, else the bucket head.
-void set_link_before(std::map<OrderKey, EntryRef>::iterator it, int bucket, const EntryRef& target) {
-  if (it != g_symbols.by_address.begin()) {
-    auto before = std::prev(it);
-    if (static_cast<int>(before->first.place >> 32) == bucket) {
-      if (SymbolEntry* b = touch_entry(before->second)) {
-        b->next = target.entry;
-        b->next_page = target.page;
-      }
-      return;
+// Sets the link that leads to the pair at `at`: in the entry before it when
+// that one is in the same bucket, else the bucket head.
+void set_link_before(AddressPosition at, int bucket, const EntryRef& target) {
+  const AddressPosition before = address_prev(g_symbols.by_address, at);
+  if (before.leaf && symbol_bucket(address_start(before)) == bucket) {
+    if (SymbolEntry* b = touch(id_at(before))) {
+      b->next = target.entry;
+      b->next_page = target.page;
     }
+    return;
   }
   g_symbols.buckets[bucket] = target;
 }
 
+EntryRef ref_of(uint32_t id) {
+  EntryRef ref{nullptr, 0};
+  ref.entry = entry_of(id, &ref.page);
+  return ref;
+}
+
+// The entry of the pair after `at` when it is in the same bucket.
+EntryRef follower_in_bucket(AddressPosition at, int bucket) {
+  const AddressPosition after = address_next(at);
+  if (after.leaf && symbol_bucket(address_start(after)) == bucket) return ref_of(id_at(after));
+  return EntryRef{nullptr, 0};
+}
+
+bool link_at(uint32_t id, AddressPosition* where) {
+  SymbolEntry* e = touch(id);
+  if (!e) return false;
+  const uint32_t start = e->start_address;
+  const uint32_t item = id | (e->name_text[0] == '#' ? ADDRESS_ITEM_FLAG : 0);
+  AddressPosition at;
+  if (!address_insert(g_symbols.by_address, start, item, &at)) return false;
+  if (!name_index_add(id)) {
+    address_erase(g_symbols.by_address, at);
+    return false;
+  }
+  const int bucket = symbol_bucket(start);
+  const EntryRef self = ref_of(id);
+  const EntryRef follower = follower_in_bucket(at, bucket);
+  e->next = follower.entry;
+  e->next_page = follower.page;
+  e->linked_start = start;
+  if (!g_symbols.host_store) {
+    EntryRecord& r = g_symbols.records[id];
+    r.linked = true;
+    r.linked_start = start;
+  }
+  set_link_before(at, bucket, self);  // may map in the page of the entry before
+  if (where) *where = at;
+  return true;
+}
+
 }  // namespace
 
-SymbolEntry* create_entry(const SymbolEntry& templ, std::string module, std::string symbol) {
+uint32_t create_entry(const SymbolEntry& templ, std::string_view module, std::string_view symbol) {
+  char anonymous[16];
   if (symbol.empty()) {
-    char anonymous[16];
     std::snprintf(anonymous, sizeof anonymous, "__%u", static_cast<unsigned>(g_symbols.number_counter));
     symbol = anonymous;
   }
-  cut_name(module, MODULE_NAME_MAX);
-  cut_name(symbol, SYMBOL_NAME_MAX);
+  module = cut_view(module, MODULE_NAME_MAX);
+  symbol = cut_view(symbol, SYMBOL_NAME_MAX);
 
+  uint32_t id = 0;
   uint16_t page = 0;
-  void* memory = symbol_storage().allocate(sizeof(SymbolEntry), &page);
-  if (!memory) return nullptr;
-  if (!symbol_storage().select(page)) {
-    symbol_storage().release(memory, page);
-    return nullptr;
+  void* memory = nullptr;
+  if (g_symbols.host_store) {
+    memory = host_take_slot(&id);
+    if (!memory) return 0;
+  } else {
+    id = take_record();
+    if (id == 0) return 0;
+    memory = symbol_storage().allocate(sizeof(SymbolEntry), &page);
+    if (!memory) {
+      give_record(id);
+      return 0;
+    }
+    if (!symbol_storage().select(page)) {
+      symbol_storage().release(memory, page);
+      give_record(id);
+      return 0;
+    }
   }
   SymbolEntry* e = new (memory) SymbolEntry(templ);
   e->next = nullptr;
   e->page = page;
   e->next_page = 0;
   e->linked_start = 0;
-  e->sequence = 0;
+  e->index_link = g_symbols.host_store ? 0 : id;
   e->number = g_symbols.number_counter++;
+  e->module = nullptr;
+  if (!g_symbols.host_store) g_symbols.records[id].number = e->number;
 
   ModuleEntry* m = find_or_add_module(module);
   if (!m) {
-    e->~SymbolEntry();
-    symbol_storage().release(memory, page);
-    return nullptr;
+    if (g_symbols.host_store) {
+      host_give_slot(id);
+    } else {
+      symbol_storage().release(memory, page);
+      give_record(id);
+    }
+    return 0;
   }
+  g_symbols.last_module = m;
   ++m->reference_count;
   e->module = m;
   std::memset(e->name_text, 0, sizeof e->name_text);
-  std::memcpy(e->name_text, symbol.c_str(), symbol.size());
+  std::memcpy(e->name_text, symbol.data(), symbol.size());
   e->name = e->name_text;
-  return e;
+  if (!g_symbols.host_store) {
+    EntryRecord& r = g_symbols.records[id];
+    r.entry = e;
+    r.page = page;
+    r.in_use = true;
+    r.module = m;
+    std::memcpy(r.name_text, e->name_text, sizeof r.name_text);
+  }
+  return id;
 }
 
-bool link_entry(SymbolEntry* e, uint16_t page) {
-  if (!touch_entry(e, page)) return false;
-  const OrderKey key{order_place(e->start_address), g_symbols.next_sequence};
-  const int bucket = symbol_bucket(e->start_address);
-  const EntryRef self{e, page};
-  const bool line_symbol = e->name_text[0] == '#';
+bool link_entry(uint32_t id) { return link_at(id, nullptr); }
 
-  // The host indexes first: if one of them runs out of memory, undo the
-  // others and leave the entry unlinked.
-  std::map<OrderKey, EntryRef>::iterator it;
-  bool in_address = false, in_lines = false;
-  std::string named;
-  try {
-    named = entry_name_key(e);
-    it = g_symbols.by_address.emplace(key, self).first;
-    in_address = true;
-    if (line_symbol) {
-      g_symbols.line_symbols.emplace(key, self);
-      in_lines = true;
-    }
-    g_symbols.by_name[named].emplace(key, self);
-  } catch (const std::bad_alloc&) {
-    if (in_address) g_symbols.by_address.erase(key);
-    if (in_lines) g_symbols.line_symbols.erase(key);
-    auto list = g_symbols.by_name.find(named);
-    if (list != g_symbols.by_name.end() && list->second.empty()) g_symbols.by_name.erase(list);
-    return false;
+void unlink_entry(uint32_t id) {
+  if (!is_linked(id)) return;
+  const AddressPosition at = position_of(id);
+  if (at.leaf) {
+    const int bucket = symbol_bucket(address_start(at));
+    set_link_before(at, bucket, follower_in_bucket(at, bucket));
+    address_erase(g_symbols.by_address, at);
   }
-
-  ++g_symbols.next_sequence;
-  e->linked_start = e->start_address;
-  e->sequence = key.sequence;
-  auto after = std::next(it);
-  if (after != g_symbols.by_address.end() && static_cast<int>(after->first.place >> 32) == bucket) {
-    e->next = after->second.entry;
-    e->next_page = after->second.page;
-  } else {
+  name_index_remove(id);
+  if (SymbolEntry* e = touch(id)) {
     e->next = nullptr;
     e->next_page = 0;
   }
-  set_link_before(it, bucket, self);  // may map in the page of the entry before
-  return true;
+  if (!g_symbols.host_store) g_symbols.records[id].linked = false;
 }
 
-void unlink_entry(SymbolEntry* e, uint16_t page) {
-  if (!touch_entry(e, page) || e->sequence == 0) return;
-  const OrderKey key = order_key(e);
-  const int bucket = symbol_bucket(e->linked_start);
-  const EntryRef follower{e->next, e->next_page};
-  const std::string named = entry_name_key(e);
-  e->next = nullptr;
-  e->next_page = 0;
-  e->sequence = 0;
-
-  auto it = g_symbols.by_address.find(key);
-  if (it != g_symbols.by_address.end()) {
-    set_link_before(it, bucket, follower);
-    g_symbols.by_address.erase(it);
+void destroy_entry(uint32_t id) {
+  if (g_symbols.host_store) {
+    ModuleEntry* module = host_entry(id)->module;
+    host_give_slot(id);
+    drop_module_reference(module);
+    return;
   }
-  g_symbols.line_symbols.erase(key);
-  auto list = g_symbols.by_name.find(named);
-  if (list != g_symbols.by_name.end()) {
-    list->second.erase(key);
-    if (list->second.empty()) g_symbols.by_name.erase(list);
-  }
-}
-
-void destroy_entry(SymbolEntry* e, uint16_t page) {
-  if (!touch_entry(e, page)) return;
+  SymbolEntry* e = touch(id);
+  if (!e) return;  // out of reach: it stays where it is
   ModuleEntry* module = e->module;
+  const uint16_t page = g_symbols.records[id].page;
   e->~SymbolEntry();
   symbol_storage().release(e, page);
+  give_record(id);
   drop_module_reference(module);
-}
-
-SymbolEntry* following_entry(const SymbolEntry* e) {
-  if (!e || e->sequence == 0) return nullptr;
-  if (e->next) return touch_entry(e->next, e->next_page);
-  for (int b = symbol_bucket(e->linked_start) + 1; b < SYMBOL_BUCKETS; ++b)
-    if (g_symbols.buckets[b].entry) return touch_entry(g_symbols.buckets[b]);
-  return nullptr;
-}
-
-SymbolEntry* leading_entry() {
-  for (const EntryRef& head : g_symbols.buckets)
-    if (head.entry) return touch_entry(head);
-  return nullptr;
 }
 
 // --- Inserting and deleting -------------------------------------------------
@@ -245,74 +371,82 @@ SymbolEntry* insert_symbol(const SymbolEntry& templ, const char* name) {
   // Take copies first: the template or the name may lie in a page of the
   // store that the allocation below maps out.
   const SymbolEntry fields = templ;
-  SymbolNameParts parts = split_symbol_name(name ? name : "");
-  SymbolEntry* e = create_entry(fields, std::move(parts.module), std::move(parts.symbol));
-  if (!e) return nullptr;
+  std::string_view module_part, symbol_part;
+  split_name_view(name ? name : "", &module_part, &symbol_part);
+  module_part = cut_view(module_part, MODULE_NAME_MAX);
+  symbol_part = cut_view(symbol_part, SYMBOL_NAME_MAX);
+  char module[MODULE_NAME_MAX + 1], symbol[SYMBOL_NAME_MAX + 1];
+  std::memcpy(module, module_part.data(), module_part.size());
+  std::memcpy(symbol, symbol_part.data(), symbol_part.size());
+  // The head of the entry's name chain is fetched while the entry is made.
+  if (const ModuleEntry* known = find_module(std::string_view(module, module_part.size())))
+    prefetch_name_head(known, std::string_view(symbol, symbol_part.size()));
+  const uint32_t id = create_entry(fields, std::string_view(module, module_part.size()),
+                                   std::string_view(symbol, symbol_part.size()));
+  if (id == 0) return nullptr;
   if (g_symbols.bulk_mode) {
     // Linked all at once by end_symbol_load; until then it has no place in
     // the address order, so it cannot be the current entry.
-    set_current(nullptr);
-    return collect_bulk_entry(e) ? e : nullptr;
+    set_current(0);
+    return collect_bulk_entry(id) ? touch(id) : nullptr;
   }
-  const uint16_t page = e->page;
-  if (!link_entry(e, page)) {
-    destroy_entry(e, page);
-    return set_current(nullptr);
+  AddressPosition at;
+  if (!link_at(id, &at)) {
+    destroy_entry(id);
+    return set_current(0);
   }
-  return set_current(touch_entry(e, page));
+  return set_current(id, at);
 }
 
 SymbolEntry* delete_symbol() {
-  const uint16_t old_page = g_symbols.current_page;
-  SymbolEntry* old = touch_entry(g_symbols.current, old_page);
-  if (!old || old->sequence == 0) return set_current(nullptr);
-  SymbolEntry* follower = following_entry(old);
-  const uint16_t follower_page = follower ? follower->page : 0;
-  unlink_entry(old, old_page);
-  destroy_entry(old, old_page);
-  set_current(nullptr);
-  g_symbols.current = follower;
-  g_symbols.current_page = follower_page;
-  g_symbols.current_untested = follower != nullptr;
-  return touch_entry(follower, follower_page);
+  const uint32_t old = g_symbols.current;
+  if (!touch(old) || !is_linked(old)) return set_current(0);
+  const uint32_t follower = following_id(old);
+  unlink_entry(old);
+  destroy_entry(old);
+  set_current_untouched(follower, AddressPosition{});
+  g_symbols.current_untested = follower != 0;
+  return touch(follower);
 }
 
 SymbolEntry* reinsert_symbol(const SymbolEntry& templ, const char* name) {
-  const uint16_t old_page = g_symbols.current_page;
-  SymbolEntry* old = touch_entry(g_symbols.current, old_page);
+  const uint32_t old = g_symbols.current;
+  SymbolEntry* e = touch(old);
   // During a bulk load the copy could not take the old entry's place yet.
-  if (!old || old->sequence == 0 || g_symbols.bulk_mode) return nullptr;
-  const uint16_t number = old->number;
-  SymbolEntry* copy = insert_symbol(templ, name);
-  if (!copy) {
-    set_current(touch_entry(old, old_page));
+  if (!e || !is_linked(old) || g_symbols.bulk_mode) return nullptr;
+  const uint16_t number = e->number;
+  if (!insert_symbol(templ, name)) {
+    set_current(old);
     return nullptr;
   }
-  const uint16_t copy_page = copy->page;
-  set_current(touch_entry(old, old_page));
+  const uint32_t copy_id = g_symbols.current;
+  set_current(old);
   delete_symbol();
-  copy = set_current(touch_entry(copy, copy_page));
-  if (copy) copy->number = number;
+  SymbolEntry* copy = set_current(copy_id);
+  if (copy) set_entry_number(copy_id, copy, number);
   return copy;
 }
 
 void clear_symbol_table() {
-  SymbolEntry* e = leading_entry();
-  while (e) {
-    const uint16_t page = e->page;
-    SymbolEntry* next = following_entry(e);
-    const uint16_t next_page = next ? next->page : 0;
-    destroy_entry(e, page);
-    e = touch_entry(next, next_page);
+  if (g_symbols.host_store) {
+    // Entries in host memory need no destructor; the chunks go at once.
+    host_give_all_slots();
+  } else {
+    // Each entry goes back to its storage.
+    for (uint32_t id = 1; id < g_symbols.records.size(); ++id) {
+      if (!g_symbols.records[id].in_use) continue;
+      g_symbols.records[id].linked = false;
+      destroy_entry(id);
+    }
+    g_symbols.records.clear();
+    g_symbols.free_records = 0;
   }
-  for (const BulkRecord& r : g_symbols.bulk) destroy_entry(r.entry, r.page);
   g_symbols.bulk.clear();
   g_symbols.bulk_arrays = false;
   g_symbols.pending_entries = 0;
   g_symbols.buckets.fill(EntryRef{nullptr, 0});
-  g_symbols.by_address.clear();
-  g_symbols.line_symbols.clear();
-  g_symbols.by_name.clear();
+  address_clear(g_symbols.by_address);
+  name_index_clear();
   // Modules whose entries could not be reached still go.
   for (ModuleEntry* m = g_symbols.modules; m;) {
     ModuleEntry* next = m->next;
@@ -322,9 +456,9 @@ void clear_symbol_table() {
   }
   g_symbols.modules = g_symbols.modules_tail = nullptr;
   g_symbols.module_index.clear();
+  g_symbols.last_module = nullptr;
   g_symbols.number_counter = 1;
-  g_symbols.next_sequence = 1;
-  set_current(nullptr);
+  set_current(0);
   g_symbols.have_pattern = false;
   g_symbols.module_pattern.clear();
   g_symbols.symbol_pattern.clear();
@@ -332,71 +466,102 @@ void clear_symbol_table() {
 
 // --- Lookups by address and number ------------------------------------------
 
-SymbolEntry* find_symbol_at(uint32_t address) {
-  auto it = seek(order_place(address));
-  if (it != g_symbols.by_address.end() && static_cast<uint32_t>(it->first.place) == address)
-    return set_current(touch_entry(it->second));
-  return set_current(nullptr);
+namespace {
+
+bool is_first(AddressPosition p) { return p.leaf == g_symbols.by_address.first && p.index == 0; }
+
+}  // namespace
+
+AddressPosition position_at(uint32_t address) {
+  const AddressPosition p = address_lower_bound(g_symbols.by_address, address_place(address));
+  return p.leaf && address_start(p) == address ? p : AddressPosition{};
 }
 
-SymbolEntry* find_symbol_from(uint32_t address) {
+AddressPosition position_from(uint32_t address) {
   // Within the address's bucket everything from here on starts at or above
   // it; beyond it only an address with bits above the 24th can meet smaller
   // starts, which are skipped as the bucket walk would skip them.
-  for (auto it = seek(order_place(address)); it != g_symbols.by_address.end(); ++it)
-    if (static_cast<uint32_t>(it->first.place) >= address) return set_current(touch_entry(it->second));
-  return set_current(nullptr);
+  AddressPosition p = address_lower_bound(g_symbols.by_address, address_place(address));
+  while (p.leaf && address_start(p) < address) p = address_next(p);
+  return p;
 }
 
-SymbolEntry* find_symbol_below(uint32_t address) {
+AddressPosition position_below(uint32_t address) {
+  const AddressIndex& index = g_symbols.by_address;
   if (address > 0x00FFFFFF) {
     // Bucket order is not start order above 24 bits; walk as the order reads.
-    SymbolEntry* best = nullptr;
-    uint16_t best_page = 0;
-    for (SymbolEntry* e = leading_entry(); e; e = following_entry(e)) {
-      if (e->linked_start == address) return set_current(e);
-      if (e->linked_start < address) {
-        best = e;
-        best_page = e->page;
-      }
+    AddressPosition best;
+    for (AddressPosition p = address_first(index); p.leaf; p = address_next(p)) {
+      if (address_start(p) == address) return p;
+      if (address_start(p) < address) best = p;
     }
-    return set_current(touch_entry(best, best_page));
+    return best;
   }
-  auto it = seek(order_place(address));
-  if (it != g_symbols.by_address.end() && static_cast<uint32_t>(it->first.place) == address)
-    return set_current(touch_entry(it->second));
+  AddressPosition p = address_lower_bound(index, address_place(address));
+  if (p.leaf && address_start(p) == address) return p;
   // The nearest entry below: the last one before this position whose start
   // is a 24-bit address (entries with higher bits sort at their bucket's end
   // and lie above any 24-bit address).
-  while (it != g_symbols.by_address.begin()) {
-    --it;
-    if (static_cast<uint32_t>(it->first.place) < address) return set_current(touch_entry(it->second));
+  while (index.first && !is_first(p)) {
+    p = address_prev(index, p);
+    if (address_start(p) < address) return p;
   }
-  return set_current(nullptr);
+  return AddressPosition{};
+}
+
+SymbolEntry* find_symbol_at(uint32_t address) {
+  const AddressPosition p = position_at(address);
+  return set_current(id_at(p), p);
+}
+
+SymbolEntry* find_symbol_from(uint32_t address) {
+  const AddressPosition p = position_from(address);
+  return set_current(id_at(p), p);
+}
+
+SymbolEntry* find_symbol_below(uint32_t address) {
+  const AddressPosition p = position_below(address);
+  return set_current(id_at(p), p);
+}
+
+AddressPosition position_of_number(uint16_t number) {
+  for (AddressPosition p = address_first(g_symbols.by_address); p.leaf; p = address_next(p)) {
+    const uint32_t id = id_at(p);
+    if (!g_symbols.host_store) {
+      // The record knows the number: the entry stays where it is.
+      if (g_symbols.records[id].number == number) return p;
+      continue;
+    }
+    if (host_entry(id)->number == number) return p;
+  }
+  return AddressPosition{};
 }
 
 SymbolEntry* find_symbol_number(uint16_t number) {
-  for (SymbolEntry* e = leading_entry(); e; e = following_entry(e))
-    if (e->number == number) return set_current(e);
-  return set_current(nullptr);
+  const AddressPosition p = position_of_number(number);
+  return set_current(id_at(p), p);
 }
 
-SymbolEntry* first_symbol() { return set_current(leading_entry()); }
+SymbolEntry* first_symbol() {
+  const AddressPosition p = address_first(g_symbols.by_address);
+  return set_current(id_at(p), p);
+}
 
 SymbolEntry* next_symbol() {
-  SymbolEntry* cur = touch_entry(g_symbols.current, g_symbols.current_page);
-  return set_current(following_entry(cur));
+  const uint32_t cur = g_symbols.current;
+  if (!touch(cur) || !is_linked(cur)) return set_current(0);
+  const AddressPosition at = position_of(cur);
+  const AddressPosition next = at.leaf ? address_next(at) : AddressPosition{};
+  return set_current(id_at(next), next);
 }
 
-SymbolEntry* current_symbol() { return touch_entry(g_symbols.current, g_symbols.current_page); }
+SymbolEntry* current_symbol() { return touch(g_symbols.current); }
 
-SymbolEntry* select_symbol(SymbolEntry* entry, uint16_t page) {
-  return set_current(touch_entry(entry, page));
-}
+SymbolEntry* select_symbol(SymbolEntry* entry, uint16_t page) { return set_current(id_of(entry, page)); }
 
 // --- Numbers and counts -----------------------------------------------------
 
 void set_symbol_number(uint16_t number) { g_symbols.number_counter = number; }
 uint16_t symbol_number_counter() { return g_symbols.number_counter; }
-uint32_t symbol_count() { return static_cast<uint32_t>(g_symbols.by_address.size()); }
+uint32_t symbol_count() { return g_symbols.by_address.size; }
 const ModuleEntry* first_module() { return g_symbols.modules; }

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Symbol table benchmarks; $1 is the build directory.
+# Symbol table benchmarks; $1 is the build directory. The table's own paths
+# and expanded memory (symbols_bench), then LOAD of a symbol file through the
+# whole debugger (symbols_load_bench).
 set -u
 build=${1:-build}
-bin="$build/bench/symbols/symbols_bench"
-[ -x "$bin" ] || { echo "symbols: $bin not built"; exit 0; }
-"$bin" --benchmark_counters_tabular=true
+for name in symbols_bench symbols_load_bench; do
+  bin="$build/bench/symbols/$name"
+  if [ -x "$bin" ]; then
+    "$bin" --benchmark_counters_tabular=true
+  else
+    echo "symbols: $bin not built"
+  fi
+done

@@ -258,4 +258,63 @@ TEST_F(SymbolLoad, AnEntryWhosePageCannotBeReachedIsMissing) {
   EXPECT_EQ(matches("P*"), (Names{"P1A", "P1B", "P2A"}));
 }
 
+TEST_F(SymbolLoad, LookupsThatGiveNamesOrValuesLeaveThePagesAlone) {
+  // Names, values and numbers come from the host index; only a lookup that
+  // hands out an entry maps its page in.
+  ASSERT_EQ(set_symbol_storage(TestPagedStore::storage()), 1);
+  TestPagedStore::per_page = 1;
+  add("MAIN.start", 0x1000);
+  add("MAIN.#12", 0x1004);
+  add("UTIL.copy", 0x2000);
+  TestPagedStore::selects = 0;
+  uint32_t value = 0;
+  std::string text;
+  EXPECT_STREQ(symbol_name_at(0x2000), "UTIL.copy");
+  EXPECT_STREQ(symbol_name_from(0x1001), "MAIN.#12");
+  EXPECT_STREQ(line_symbol_at(0x1004), "MAIN.#12");
+  EXPECT_STREQ(line_symbol_near(0x1002), "MAIN.#12");
+  EXPECT_EQ(symbol_value("MAIN.start", &value), 1);
+  EXPECT_EQ(value, 0x1000u);
+  EXPECT_EQ(symbol_value("*.copy", &value), 1);
+  EXPECT_EQ(value, 0x2000u);
+  EXPECT_TRUE(symbol_text_by_number(3, text));
+  EXPECT_EQ(text, "UTIL.copy");
+  EXPECT_EQ(TestPagedStore::selects, 0u);
+  // Each still made its entry current, as the lookup it stands for does.
+  ASSERT_NE(current_symbol(), nullptr);
+  EXPECT_STREQ(symbol_full_name(current_symbol()), "UTIL.copy");
+  EXPECT_GT(TestPagedStore::selects, 0u);
+  uint8_t space = 9;
+  TestPagedStore::selects = 0;
+  EXPECT_EQ(symbol_value("MAIN.start", &value, &space), 1);  // the space is read from the entry
+  EXPECT_EQ(space, 0);
+  EXPECT_GT(TestPagedStore::selects, 0u);
+}
+
+TEST_F(SymbolLoad, AWildcardSearchPassesOverAnEntryOutOfReach) {
+  ASSERT_EQ(set_symbol_storage(TestPagedStore::storage()), 1);
+  TestPagedStore::per_page = 1;
+  add("P1", 0x10);  // page 1
+  add("P2", 0x20);  // page 2
+  add("P3", 0x30);  // page 3
+  TestPagedStore::broken_pages = {2};
+  EXPECT_EQ(matches("P*"), (Names{"P1", "P3"}));
+  EXPECT_EQ(find_symbol("P2"), nullptr);
+  // A walk in address order still ends at it.
+  EXPECT_EQ(all_names(), (Names{"P1"}));
+  TestPagedStore::broken_pages.clear();  // so that the table can give it back
+  EXPECT_EQ(all_names(), (Names{"P1", "P2", "P3"}));
+}
+
+TEST_F(SymbolLoad, TheValueOfANameIsWhereItWasLinked) {
+  add("A", 0x10);
+  SymbolEntry* b = add("B", 0x20);
+  b->start_address = 0x900000;  // a caller's mistake: the entry stays where it was linked
+  uint32_t value = 0;
+  EXPECT_EQ(symbol_value("B", &value), 1);
+  EXPECT_EQ(value, 0x20u);
+  EXPECT_EQ(find_symbol_at(0x20), b);
+  EXPECT_STREQ(symbol_name_at(0x20), "$$.B");
+}
+
 }  // namespace

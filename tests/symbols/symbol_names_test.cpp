@@ -1,5 +1,7 @@
 // Names: how they split into module and symbol, wildcard search, the checks
 // on new names, the display forms, and the cut of long names.
+#include <algorithm>
+
 #include "tests/symbols/symbol_fixture.h"
 
 namespace {
@@ -248,6 +250,63 @@ TEST_F(SymbolNames, FindNextContinuesAfterTheCurrentEntry) {
   EXPECT_EQ(e->start_address, 4u);
   EXPECT_EQ(find_next_symbol(), nullptr);
   EXPECT_EQ(find_next_symbol(), nullptr);
+}
+
+TEST_F(SymbolNames, ManyEntriesOfOneNameKeepTheirAddressOrder) {
+  // Far more entries of one name than share a chain of the name index, many
+  // of them at one address, among entries of other names; searched, deleted
+  // in the middle of searches, and added to again.
+  struct Made {
+    uint32_t start;
+    int order;
+    uint16_t number;
+  };
+  std::vector<Made> model;
+  int order = 0;
+  auto add_some = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t start = static_cast<uint32_t>((order * 7919) % 61) * 0x100;
+      SymbolEntry* e = add("M.S", start);
+      ASSERT_NE(e, nullptr);
+      model.push_back(Made{start, order++, e->number});
+      ASSERT_NE(add(("M.T" + std::to_string(order)).c_str(), start), nullptr);
+      ASSERT_NE(add("N.S", start), nullptr);
+    }
+  };
+  auto expect_matches = [&]() {
+    std::vector<Made> sorted = model;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Made& a, const Made& b) {
+      return a.start != b.start ? a.start < b.start : a.order < b.order;
+    });
+    std::vector<uint16_t> want, got;
+    for (const Made& m : sorted) want.push_back(m.number);
+    for (SymbolEntry* e = find_symbol("M.S"); e; e = find_next_symbol()) {
+      EXPECT_STREQ(symbol_full_name(e), "M.S");
+      got.push_back(e->number);
+    }
+    EXPECT_EQ(got, want);
+  };
+  add_some(150);
+  expect_matches();
+  // Every third match goes, in the middle of the search.
+  int seen = 0;
+  for (SymbolEntry* e = find_symbol("M.S"); e; e = find_next_symbol()) {
+    if (seen++ % 3 != 0) continue;
+    const uint16_t gone = e->number;
+    delete_symbol();
+    model.erase(std::find_if(model.begin(), model.end(), [&](const Made& m) { return m.number == gone; }));
+  }
+  expect_matches();
+  add_some(40);  // later entries of the name, at addresses the older ones hold
+  expect_matches();
+  // Deleting with delete_symbol_match, from the first match on.
+  for (SymbolEntry* e = find_symbol("M.S"); e && model.size() > 20;) {
+    const uint16_t gone = e->number;
+    e = delete_symbol_match();
+    model.erase(std::find_if(model.begin(), model.end(), [&](const Made& m) { return m.number == gone; }));
+  }
+  expect_matches();
+  EXPECT_EQ(symbol_count(), 190u * 3 - (190 - model.size()));
 }
 
 }  // namespace
