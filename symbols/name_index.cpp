@@ -228,7 +228,9 @@ void sort_in_address_order(std::vector<uint32_t>& ids) {
                                id_at(p)))
           run.push_back(id_at(p));
       }
-      std::copy(run.begin(), run.end(), ids.begin() + static_cast<long>(i));
+      // Every one of them is in the address index; should one not be, the
+      // run keeps its order by id rather than lose an entry.
+      if (run.size() == j - i) std::copy(run.begin(), run.end(), ids.begin() + static_cast<long>(i));
     }
     i = j;
   }

@@ -334,13 +334,15 @@ bool link_entry(uint32_t id) { return link_at(id, nullptr); }
 
 void unlink_entry(uint32_t id) {
   if (!is_linked(id)) return;
+  // The name index first: taking the entry out of it may gather the entries
+  // of its name, which reads their order in the address index.
+  name_index_remove(id);
   const AddressPosition at = position_of(id);
   if (at.leaf) {
     const int bucket = symbol_bucket(address_start(at));
     set_link_before(at, bucket, follower_in_bucket(at, bucket));
     address_erase(g_symbols.by_address, at);
   }
-  name_index_remove(id);
   if (SymbolEntry* e = touch(id)) {
     e->next = nullptr;
     e->next_page = 0;

@@ -76,7 +76,7 @@ void check_table(uint32_t expected_count) {
   uint64_t last_place = 0;
   uint32_t walked = 0;
   for (SymbolEntry* e = first_symbol(); e; e = next_symbol()) {
-    const uint64_t place = order_place(e->start_address);
+    const uint64_t place = address_place(e->start_address);
     if (place < last_place) __builtin_trap();
     last_place = place;
     if (!numbers.insert(e->number).second) __builtin_trap();

@@ -318,3 +318,17 @@ TEST_F(SymbolLoad, TheValueOfANameIsWhereItWasLinked) {
 }
 
 }  // namespace
+
+// Line symbols ("#n") that share a name, loaded again by name: each
+// reload replaces an entry of that name and keeps the count.
+TEST_F(SymbolLoad, ReloadByNameOfRepeatedLineSymbols) {
+  const std::vector<Loaded> file = {{"$$.#12", 1}, {"$$.#12", 0}, {"$$.#12", 4}, {"$$.#12", 0},
+                                    {"$$.#12", 0}, {"$$.#12", 4}, {"$$.#12", 2}, {"$$.#12", 0}};
+  ASSERT_EQ(load(file, false), 8);
+  ASSERT_EQ(symbol_count(), 8u);
+  ASSERT_EQ(load(file, false), 8);
+  EXPECT_EQ(symbol_count(), 8u);
+  uint32_t value = 99;
+  EXPECT_TRUE(symbol_value("$$.#12", &value));
+  EXPECT_TRUE(value == 0 || value == 1 || value == 2 || value == 4) << value;
+}
