@@ -117,10 +117,13 @@ void push_terminal_byte(int c) {
 // Reads and decodes what a terminal sends after an ESC.
 void decode_terminal_escape() {
   int c = raw_byte(ESCAPE_TIMEOUT_MS);
-  // ESC ESC: the first is the ESC key, the second starts the sequence anew.
-  while (c == 27) {
+  // ESC ESC: the first is the ESC key, the second starts the sequence anew
+  // when the next key is read (it goes back to be read again), so that a
+  // run of ESC bytes never holds more than one decoded key at a time.
+  if (c == 27) {
     push_key(27);
-    c = raw_byte(ESCAPE_TIMEOUT_MS);
+    --kbd.next;
+    return;
   }
   if (c < 0) {
     push_key(27);

@@ -108,6 +108,12 @@ TEST_F(TerminalKeyboard, TheKeyAfterALoneEscIsReadAsOnItsOwn) {
   EXPECT_EQ(keys_of("\x1b\x7f\x1b\x1b[A"), std::string("\x1b\x08\x1b\0\x48", 5));
 }
 
+TEST_F(TerminalKeyboard, ARunOfEscBytesIsAsManyEscKeys) {
+  // Each but the last is the ESC key, none lost; the last starts the
+  // sequence behind it.
+  EXPECT_EQ(keys_of(std::string(12, '\x1b') + "[Bz"), std::string(11, '\x1b') + std::string("\0\x50z", 3));
+}
+
 TEST_F(ScriptedKeyboard, TheIdleHookHearsOfEveryWait) {
   static int calls = 0;
   calls = 0;
