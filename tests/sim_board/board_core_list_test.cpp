@@ -84,8 +84,8 @@ void expect_same(const Outcome& a, const Outcome& b) {
 std::vector<Write> writes(uint32_t seed, uint32_t count) {
   std::mt19937 rng(seed);
   auto pick = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
-  const uint16_t others[] = {PORT_EV_PROGRAM, PORT_EV_SIZE_MODE, PORT_EV_DATA_COMPARE, PORT_EVLATCH,
-                             PORT_EV_SEQUENCE, PORT_COV_CONTROL, PORT_EV_IGNORE_EXTERNAL};
+  const uint16_t others[] = {PORT_EV_PROGRAM,  PORT_EV_SIZE_MODE, PORT_EV_DATA_COMPARE,   PORT_EVLATCH,
+                             PORT_EV_SEQUENCE, PORT_COV_CONTROL,  PORT_EV_IGNORE_EXTERNAL};
   std::vector<Write> w;
   while (w.size() < count) {
     const uint32_t kind = pick(3);
