@@ -47,23 +47,29 @@ bool unit_accepts(const CoverageUnitRecord& u, unsigned fc) {
   return function_code_matches(probe, static_cast<uint8_t>(fc)) != 0;
 }
 
+// The table walks send their writes in lists (board_list_write).
 void program_status_table(uint8_t status) {
+  BoardWriteList list;
   for (int i = 0; i < STATUS_ENTRIES; ++i) {
-    board_write(STATUS_INDEX, static_cast<uint8_t>(i));
-    board_write(STATUS_VALUE, status_accepts(status, (i & READ_BIT) != 0) ? 1 : 0);
+    board_list_write(list, STATUS_INDEX, static_cast<uint8_t>(i));
+    board_list_write(list, STATUS_VALUE, status_accepts(status, (i & READ_BIT) != 0) ? 1 : 0);
   }
+  board_list_send(list);
 }
 
 void clear_status_table() {
+  BoardWriteList list;
   for (int i = 0; i < STATUS_ENTRIES; ++i) {
-    board_write(STATUS_INDEX, static_cast<uint8_t>(i));
-    board_write(STATUS_VALUE, 0);
+    board_list_write(list, STATUS_INDEX, static_cast<uint8_t>(i));
+    board_list_write(list, STATUS_VALUE, 0);
   }
+  board_list_send(list);
 }
 
 // Every entry of the unit map: the units whose page and function code take
 // cycles of that function code and page (all 0 when `clear`).
 void program_unit_map(bool clear) {
+  BoardWriteList list;
   for (int fc = 0; fc < MAP_FUNCTION_CODES; ++fc) {
     for (int page = 0; page < MAP_PAGES; ++page) {
       uint8_t mask = 0;
@@ -71,11 +77,12 @@ void program_unit_map(bool clear) {
         const CoverageUnitRecord& u = g_coverage.unit[k];
         if (u.page == page && unit_accepts(u, static_cast<unsigned>(fc))) mask |= UNIT_BIT[k];
       }
-      board_write(MAP_FC, static_cast<uint8_t>(fc));
-      board_write(MAP_PAGE, static_cast<uint8_t>(page));
-      board_write(MAP_ENTRY, mask);
+      board_list_write(list, MAP_FC, static_cast<uint8_t>(fc));
+      board_list_write(list, MAP_PAGE, static_cast<uint8_t>(page));
+      board_list_write(list, MAP_ENTRY, mask);
     }
   }
+  board_list_send(list);
 }
 
 void free_unit(CoverageUnitRecord& u) {
@@ -200,13 +207,15 @@ void reset_coverage_units() {
 
 void clear_coverage_memory() {
   board_set_bits(CONTROL, PROGRAMMING, PROGRAMMING);
+  BoardWriteList list;
   for (int high = 0; high < 256; ++high) {
     for (int low = 0; low < 256; low += 2) {
-      board_write(ADDRESS_HIGH, static_cast<uint8_t>(high));
-      board_write(ADDRESS_LOW, static_cast<uint8_t>(low));
-      board_write(MEMORY_WRITE, 0);
+      board_list_write(list, ADDRESS_HIGH, static_cast<uint8_t>(high));
+      board_list_write(list, ADDRESS_LOW, static_cast<uint8_t>(low));
+      board_list_write(list, MEMORY_WRITE, 0);
     }
   }
+  board_list_send(list);
   leave_programming();
 }
 

@@ -160,29 +160,34 @@ void clear_use_enables(int n) {
 }
 
 // Walks a 65536-entry table at one select code; the high index byte is
-// written only when it changes (the board latches each byte).
+// written only when it changes (the board latches each byte). The writes go
+// out in lists (board_list_write), as do those of the other table walks.
 template <class F>
 void write_big_table(uint16_t select_port, uint8_t select, uint16_t low_port, uint16_t high_port, F value) {
-  board_write(select_port, select);
+  BoardWriteList list;
+  board_list_write(list, select_port, select);
   for (int i = 0; i < TABLE_ENTRIES; ++i) {
-    if ((i & 0xFF) == 0) board_write(high_port, static_cast<uint8_t>(i >> 8));
-    board_write(low_port, static_cast<uint8_t>(i));
-    board_write(TABLE_BIT, value(static_cast<uint16_t>(i)) ? 1 : 0);
+    if ((i & 0xFF) == 0) board_list_write(list, high_port, static_cast<uint8_t>(i >> 8));
+    board_list_write(list, low_port, static_cast<uint8_t>(i));
+    board_list_write(list, TABLE_BIT, value(static_cast<uint16_t>(i)) ? 1 : 0);
   }
-  board_write(select_port, SELECT_NONE);
+  board_list_write(list, select_port, SELECT_NONE);
+  board_list_send(list);
 }
 
 void program_qualifier(int n, int predecessor) {
   const ChannelRecord& r = g_channels.channel[n];
-  board_write(SELECT_QUALIFIER, CHANNEL_SELECT[n]);
+  BoardWriteList list;
+  board_list_write(list, SELECT_QUALIFIER, CHANNEL_SELECT[n]);
   for (int i = 0; i < SMALL_TABLE_ENTRIES; ++i) {
     const bool ok = status_accepts(r.status, (i & 0x08) != 0) &&
                     function_code_accepts(r.function_code, r.status, static_cast<unsigned>(i & 7)) &&
                     (predecessor < 0 || (i & (1 << (4 + predecessor))) != 0);
-    board_write(QUALIFIER_INDEX, static_cast<uint8_t>(i));
-    board_write(TABLE_BIT, ok ? 1 : 0);
+    board_list_write(list, QUALIFIER_INDEX, static_cast<uint8_t>(i));
+    board_list_write(list, TABLE_BIT, ok ? 1 : 0);
   }
-  board_write(SELECT_QUALIFIER, SELECT_NONE);
+  board_list_write(list, SELECT_QUALIFIER, SELECT_NONE);
+  board_list_send(list);
   const int armed_by = predecessor < 0 ? n : predecessor;
   board_set_bits(SEQUENCE, static_cast<uint8_t>(3u << (2 * n)), static_cast<uint8_t>(armed_by << (2 * n)));
 }
@@ -203,12 +208,14 @@ void program_page_table(int n) {
   const ChannelRecord& r = g_channels.channel[n];
   const uint8_t mask =
       static_cast<uint8_t>(((r.page_dont_care & 1) ? 0 : 0x0F) | ((r.page_dont_care & 2) ? 0 : 0xF0));
-  board_write(SELECT_PAGE, CHANNEL_SELECT[n]);
+  BoardWriteList list;
+  board_list_write(list, SELECT_PAGE, CHANNEL_SELECT[n]);
   for (int i = 0; i < SMALL_TABLE_ENTRIES; ++i) {
-    board_write(PAGE_INDEX, static_cast<uint8_t>(i));
-    board_write(TABLE_BIT, (i & mask) == r.page ? 1 : 0);
+    board_list_write(list, PAGE_INDEX, static_cast<uint8_t>(i));
+    board_list_write(list, TABLE_BIT, (i & mask) == r.page ? 1 : 0);
   }
-  board_write(SELECT_PAGE, SELECT_NONE);
+  board_list_write(list, SELECT_PAGE, SELECT_NONE);
+  board_list_send(list);
 }
 
 void program_data_table(int n) {
@@ -238,14 +245,16 @@ void load_pass_counter(int n, uint16_t count) {
 
 void write_addresses(int n, const SymbolEntry& e, bool on) {
   ChannelRecord& r = g_channels.channel[n];
-  board_write(SELECT_ADDRESS, CHANNEL_SELECT[n]);
+  BoardWriteList list;
+  board_list_write(list, SELECT_ADDRESS, CHANNEL_SELECT[n]);
   for_each_address(e, [&](uint16_t a) {
     r.address_map.set(a, on);
-    board_write(ADDRESS_INDEX_HIGH, static_cast<uint8_t>(a >> 8));
-    board_write(ADDRESS_INDEX_LOW, static_cast<uint8_t>(a & 0xFF));
-    board_write(TABLE_BIT, on ? 1 : 0);
+    board_list_write(list, ADDRESS_INDEX_HIGH, static_cast<uint8_t>(a >> 8));
+    board_list_write(list, ADDRESS_INDEX_LOW, static_cast<uint8_t>(a & 0xFF));
+    board_list_write(list, TABLE_BIT, on ? 1 : 0);
   });
-  board_write(SELECT_ADDRESS, SELECT_NONE);
+  board_list_write(list, SELECT_ADDRESS, SELECT_NONE);
+  board_list_send(list);
 }
 
 // The first use of a free channel: its record and every table but the

@@ -35,6 +35,14 @@ uint32_t port_receive_polled(uint16_t status_port, uint8_t ready, uint8_t refuse
   return count;
 }
 
+void port_write_list(const uint16_t* ports, const uint8_t* values, uint32_t count) {
+  if (port_backend && port_backend->write_list) {
+    port_backend->write_list(ports, values, count);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) outp(ports[i], values[i]);
+}
+
 void port_spin(uint32_t steps) {
   if (port_backend && port_backend->spin) port_backend->spin(steps);
 }

@@ -32,6 +32,9 @@ struct PortBackend {
                           uint32_t count, uint8_t* status) = nullptr;
   uint32_t (*receive_polled)(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
                              uint8_t* bytes, uint32_t count, uint8_t* status) = nullptr;
+  // Optional list of writes (see port_write_list): the same writes in the
+  // same order in one call. Null: made one by one with write.
+  void (*write_list)(const uint16_t* ports, const uint8_t* values, uint32_t count) = nullptr;
 };
 
 extern const PortBackend port_backend_sim;
@@ -80,6 +83,9 @@ uint32_t port_send_polled(uint16_t status_port, uint8_t ready, uint16_t data_por
 // the buffer. Stops after the first status read that does not.
 uint32_t port_receive_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
                              uint8_t* bytes, uint32_t count, uint8_t& status);
+// `count` writes in one call: values[i] to ports[i], in order, as that many
+// outp calls would make them (the isa backend makes exactly those).
+void port_write_list(const uint16_t* ports, const uint8_t* values, uint32_t count);
 // A counted busy loop of `steps` passes (see PortBackend::spin).
 void port_spin(uint32_t steps);
 // Called by the keyboard wait after each idle poll (see PortBackend::idle).

@@ -33,6 +33,9 @@ uint32_t sim_receive_polled(uint16_t status_port, uint8_t ready, uint8_t refuse,
                             uint8_t* bytes, uint32_t count, uint8_t* status) {
   return board_in_polled(status_port, ready, refuse, data_port, bytes, count, *status);
 }
+void sim_write_list(const uint16_t* ports, const uint8_t* values, uint32_t count) {
+  board_out_list(ports, values, count);
+}
 #else
 uint16_t sim_attach(std::string& message) {
   message = "the simulated board is not part of this build";
@@ -44,6 +47,7 @@ void sim_spin(uint32_t) {}
 void sim_idle(uint64_t) {}
 uint32_t sim_send_polled(uint16_t, uint8_t, uint16_t, const uint8_t*, uint32_t, uint8_t*) { return 0; }
 uint32_t sim_receive_polled(uint16_t, uint8_t, uint8_t, uint16_t, uint8_t*, uint32_t, uint8_t*) { return 0; }
+void sim_write_list(const uint16_t*, const uint8_t*, uint32_t) {}
 #endif
 
 }  // namespace
@@ -59,5 +63,5 @@ void sim_backend_configure(const PortBackendConfig& config) {
 #endif
 }
 
-const PortBackend port_backend_sim = {"sim",    sim_attach, sim_read,        sim_write,
-                                      sim_spin, sim_idle,   sim_send_polled, sim_receive_polled};
+const PortBackend port_backend_sim = {"sim",    sim_attach,      sim_read,           sim_write,     sim_spin,
+                                      sim_idle, sim_send_polled, sim_receive_polled, sim_write_list};

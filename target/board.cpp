@@ -50,6 +50,11 @@ void board_set_bits(uint16_t port, uint8_t mask, uint8_t bits) {
   board_write(port, value);
 }
 
+void board_list_send(BoardWriteList& list) {
+  if (list.count > 0) port_write_list(list.ports.data(), list.values.data(), list.count);
+  list.count = 0;
+}
+
 bool board_poll(uint16_t port, uint8_t mask) {
   for (int i = 0; i < POLL_LIMIT; ++i)
     if (board_read(port) & mask) return true;

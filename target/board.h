@@ -52,6 +52,25 @@ void board_set_bits(uint16_t port, uint8_t mask, uint8_t bits);  // read-modify-
 // Polls `port` until (value & mask) != 0, at most POLL_LIMIT times.
 bool board_poll(uint16_t port, uint8_t mask);
 
+// Register writes gathered for one backend call (port_write_list), for the
+// long runs that program the analysis units' tables: board_list_write sets
+// the shadow as board_write does and queues the write, board_list_send makes
+// the queued writes in order (a full list sends itself). Between the first
+// write queued and the send nothing else may reach the board.
+struct BoardWriteList {
+  static constexpr uint32_t CAPACITY = 4096;  // writes per backend call
+  std::array<uint16_t, CAPACITY> ports;
+  std::array<uint8_t, CAPACITY> values;
+  uint32_t count = 0;
+};
+void board_list_send(BoardWriteList& list);
+inline void board_list_write(BoardWriteList& list, uint16_t port, uint8_t value) {
+  board.shadow[static_cast<size_t>(port - ports::FIRST) % ports::COUNT] = value;
+  list.ports[list.count] = port;
+  list.values[list.count] = value;
+  if (++list.count == BoardWriteList::CAPACITY) board_list_send(list);
+}
+
 // Delays: counted busy loops of the basic unit (5 passes of 11 steps).
 void delay_units(uint32_t units);
 void delay_long();                 // 100 units

@@ -52,6 +52,13 @@ uint32_t board_out_polled(uint16_t status_port, uint8_t ready, uint16_t data_por
 uint32_t board_in_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,
                          uint8_t* bytes, uint32_t count, uint8_t& status);
 
+// A list of `count` writes in one call: values[i] to ports[i], in order. The
+// board takes each as board_out would, with the same time passing; a run of
+// writes to the analysis units' index, select and table ports is applied at
+// once when nothing can happen between them (the CPU stopped, no interrupt
+// source due).
+void board_out_list(const uint16_t* ports, const uint8_t* values, uint32_t count);
+
 // The host waits idle (for a key) and `wall_us` microseconds of wall-clock
 // time passed.  In realtime pace simulated time advances by that much (at
 // most 100 ms per call); in fast pace by a fixed 10 ms slice whatever was

@@ -3,6 +3,8 @@
 // event channels, trace, coverage and timers go to the analysis units.  Where
 // a port carries bits of both (EMUSTAT, BRKSTAT, the bus-address latch) the
 // core answers and ORs in the analysis bits.
+#include <memory>
+
 #include "sim/board/board_state.h"
 
 SimBoard g_sim_board;
@@ -55,7 +57,10 @@ uint16_t board_init(const BoardConfig& config, std::string* error) {
   }
 
   SimBoard& b = g_sim_board;
-  b = SimBoard{};
+  // Made again in place: an assignment would build a temporary of the
+  // board's size on the stack and copy it over.
+  std::destroy_at(&b);
+  std::construct_at(&b);
   b.is_68010 = config.cpu_model == 68010;
   b.emulation_blocks = uint32_t(config.emulation_kb) / 4;
   b.pace = config.pace;
@@ -169,6 +174,28 @@ uint32_t board_out_polled(uint16_t status_port, uint8_t ready, uint16_t data_por
     board_out(data_port, bytes[i++]);
   }
   return count;
+}
+
+void board_out_list(const uint16_t* ports, const uint8_t* values, uint32_t count) {
+  SimBoard& b = g_sim_board;
+  if (!b.initialised) return;
+  uint32_t i = 0;
+  while (i < count) {
+    // A run of table writes: its time passed at once, then the writes, when
+    // nothing runs and no interrupt source comes due meanwhile (nothing else
+    // looks at the time in between).
+    const uint32_t n = analysis_table_run(ports + i, count - i);
+    if (n == 0) {
+      board_out(ports[i], values[i]);
+      ++i;
+    } else if (board_pass_accesses(n)) {
+      analysis_time(b.now, b.clock_hz);
+      analysis_out_tables(ports + i, values + i, n);
+      i += n;
+    } else {
+      for (const uint32_t end = i + n; i < end; ++i) board_out(ports[i], values[i]);
+    }
+  }
 }
 
 uint32_t board_in_polled(uint16_t status_port, uint8_t ready, uint8_t refuse, uint16_t data_port,

@@ -12,7 +12,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 
 // One stored word, in a struct of its own type: a store through a plain
 // uint16_t pointer could still alias the CPU's 16-bit registers.
@@ -20,19 +23,54 @@ struct StoredWord {
   uint16_t v;
 };
 
+// The words live in memory of their own from calloc, so that a large
+// memory filled with zero costs nothing until it is used: the system hands
+// out such memory zeroed and maps each page at its first touch.
 struct WordMemory {
-  std::vector<StoredWord> words;
+  StoredWord* words = nullptr;
   size_t bytes = 0;
 
+  WordMemory() = default;
+  WordMemory(const WordMemory& other) { *this = other; }
+  WordMemory(WordMemory&& other) noexcept { swap(other); }
+  WordMemory& operator=(const WordMemory& other) {
+    if (this != &other) {
+      take(other.bytes);
+      if (other.bytes) std::memcpy(words, other.words, stored_bytes());
+    }
+    return *this;
+  }
+  WordMemory& operator=(WordMemory&& other) noexcept {
+    swap(other);
+    return *this;
+  }
+  ~WordMemory() { std::free(words); }
+
   void assign(size_t count, uint8_t fill) {
-    bytes = count;
-    words.assign((count + 1) / 2, StoredWord{static_cast<uint16_t>(fill * 0x101u)});
+    take(count);
+    if (fill != 0) std::memset(words, fill, stored_bytes());
   }
   size_t size() const { return bytes; }
-  uint8_t* data() { return reinterpret_cast<uint8_t*>(words.data()); }
-  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words.data()); }
+  uint8_t* data() { return reinterpret_cast<uint8_t*>(words); }
+  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words); }
   uint8_t& operator[](size_t i) { return data()[i]; }
   uint8_t operator[](size_t i) const { return data()[i]; }
+
+ private:
+  size_t stored_bytes() const { return (bytes + 1) / 2 * sizeof(StoredWord); }
+  // `count` bytes of zero in place of the old words.
+  void take(size_t count) {
+    std::free(words);
+    words = nullptr;
+    bytes = count;
+    if (count == 0) return;
+    words = static_cast<StoredWord*>(std::calloc((count + 1) / 2, sizeof(StoredWord)));
+    if (words == nullptr) throw std::bad_alloc();
+  }
+  void swap(WordMemory& other) noexcept {
+    std::swap(words, other.words);
+    std::swap(bytes, other.bytes);
+  }
 };
 
 // A stored word (two bytes in target order) as the bus sees it, and back.

@@ -2,6 +2,9 @@
 // port against the stand-in board.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "shell/errors.h"
 #include "target/board.h"
 #include "target/monitor.h"
@@ -322,6 +325,40 @@ TEST_F(BoardTest, PowerStepFollowsTargetPower) {
   EXPECT_EQ(fake.latched[0x02], 0x3F);
   EXPECT_EQ(fake.latched[0x10] & 0x08, 0x00);
   EXPECT_EQ(clock_mode(), 1);
+}
+
+TEST_F(BoardTest, AWriteListMakesItsWritesInOrderAndKeepsTheShadows) {
+  // More writes than one list holds: the full list goes out on the way, the
+  // rest at the send, and nothing reaches the board before its turn.
+  const uint32_t count = BoardWriteList::CAPACITY + 1000;
+  auto list = std::make_unique<BoardWriteList>();
+  fake.clear_log();
+  std::vector<PortAccess> expected;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t port = static_cast<uint16_t>(0x132 + i % 11);
+    const uint8_t value = static_cast<uint8_t>(i * 7);
+    board_list_write(*list, port, value);
+    expected.push_back({true, port, value});
+    if (i == BoardWriteList::CAPACITY - 2) {
+      EXPECT_TRUE(fake.log.empty()) << "sent before the list was full";
+    }
+  }
+  EXPECT_EQ(fake.log.size(), BoardWriteList::CAPACITY);
+  board_list_send(*list);
+  EXPECT_EQ(list->count, 0u);
+  ASSERT_EQ(fake.log.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(fake.log[i].write) << i;
+    ASSERT_EQ(fake.log[i].port, expected[i].port) << i;
+    ASSERT_EQ(fake.log[i].value, expected[i].value) << i;
+  }
+  // The shadow of each port holds its last value, as board_write leaves it.
+  for (uint32_t k = 0; k < 11; ++k) {
+    const uint32_t last = (count - 1) - ((count - 1 - k) % 11);
+    EXPECT_EQ(board_shadow(static_cast<uint16_t>(0x132 + k)), static_cast<uint8_t>(last * 7)) << k;
+  }
+  board_list_send(*list);  // an empty list sends nothing
+  EXPECT_EQ(fake.log.size(), expected.size());
 }
 
 }  // namespace

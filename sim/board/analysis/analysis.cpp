@@ -52,6 +52,11 @@ bool is_trace_port(uint16_t port) { return port >= PORT_TRADRL && port <= PORT_T
 
 bool is_coverage_port(uint16_t port) { return port >= PORT_COV_STATUS_INDEX && port <= PORT_COV_MAP; }
 
+bool is_table_port(uint16_t port) {
+  return (port >= PORT_EV_ADDRESS_L && port <= PORT_EV_TABLE_BIT) ||
+         (port >= PORT_COV_STATUS_INDEX && port <= PORT_COV_MAP && port != PORT_COV_CONTROL);
+}
+
 }  // namespace
 
 void analysis_rebuild_masks(AnalysisUnits& a) {
@@ -90,11 +95,13 @@ void analysis_reset() {
 
 namespace {
 
-// Which unit decodes each of the ports 0x100-0x1FF.
+// Which unit decodes each of the ports 0x100-0x1FF, and which of them are
+// table ports.
 enum PortUnit : uint8_t { UNIT_NONE = 0, UNIT_CHANNELS, UNIT_TRACE, UNIT_COVERAGE, UNIT_PERF };
 
 struct PortUnits {
   uint8_t unit[256] = {};
+  uint8_t table[256] = {};  // the unit of a table port, else UNIT_NONE
   PortUnits() {
     for (uint16_t port = 0x100; port < 0x200; ++port) {
       uint8_t u = UNIT_NONE;
@@ -107,6 +114,7 @@ struct PortUnits {
       else if (is_perf_port(port))
         u = UNIT_PERF;
       unit[port - 0x100] = u;
+      table[port - 0x100] = is_table_port(port) ? u : uint8_t{UNIT_NONE};
     }
   }
 };
@@ -119,6 +127,18 @@ uint8_t unit_of(uint16_t port) {
 }  // namespace
 
 bool analysis_owns_port(uint16_t port) { return unit_of(port) != UNIT_NONE; }
+
+uint32_t analysis_table_run(const uint16_t* ports, uint32_t count) {
+  if (count == 0 || ports[0] < 0x100 || ports[0] >= 0x200) return 0;
+  const uint8_t table = port_units.table[ports[0] - 0x100];
+  if (table == UNIT_NONE) return 0;
+  uint32_t n = 1;
+  for (; n < count; ++n) {
+    const unsigned k = ports[n] - 0x100u;
+    if (k >= 0x100 || port_units.table[k] != table) break;
+  }
+  return n;
+}
 
 uint8_t analysis_in(uint16_t port) {
   AnalysisUnits& a = g_analysis;
@@ -152,6 +172,20 @@ void analysis_out(uint16_t port, uint8_t value) {
   // analysis_refresh_fast would decide with masks_stale set).
   a.masks_stale = true;
   trace_sync_pending(a.tr);
+  a.slow_path = true;
+}
+
+void analysis_out_tables(const uint16_t* ports, const uint8_t* values, uint32_t count) {
+  AnalysisUnits& a = g_analysis;
+  if (count == 0) return;
+  // What analysis_out does around each write: the syncs find nothing pending
+  // after the first, and the flags stay set.
+  trace_sync_pending(a.tr);
+  if (unit_of(ports[0]) == UNIT_CHANNELS)
+    channels_out_tables(a.ch, ports, values, count);
+  else
+    coverage_out_tables(a.cov, ports, values, count);
+  a.masks_stale = true;
   a.slow_path = true;
 }
 

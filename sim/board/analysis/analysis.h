@@ -46,6 +46,14 @@ void analysis_reset();                   // power-up state
 bool analysis_owns_port(uint16_t port);  // ports 0x100-0x1CF the analysis unit decodes
 uint8_t analysis_in(uint16_t port);
 void analysis_out(uint16_t port, uint8_t value);
+// The index, select and table ports of the event channels and the coverage
+// unit: a write there sets an index, a select code or a table entry, and
+// nothing that depends on time or starts anything. analysis_table_run tells
+// how many of the first `count` ports are such ports of one unit.
+uint32_t analysis_table_run(const uint16_t* ports, uint32_t count);
+// `count` writes of such a run in order, with the same effect as
+// analysis_out of each; the core has passed their time already.
+void analysis_out_tables(const uint16_t* ports, const uint8_t* values, uint32_t count);
 
 // Called for every user-program cycle (never for monitor cycles); `now` is the
 // simulated time in CPU clocks. Returns a set of ANALYSIS_BREAK_* bits: a

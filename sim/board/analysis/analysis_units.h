@@ -347,6 +347,9 @@ uint8_t analysis_cycle_slow(const BoardCycle& cycle, uint64_t now);
 // Unit helpers shared by the files of this folder.
 void channels_reset(EventChannels& ch);
 void channels_out(EventChannels& ch, uint16_t port, uint8_t value);
+// A run of writes to the index, select and bit ports only, as channels_out
+// of each.
+void channels_out_tables(EventChannels& ch, const uint16_t* ports, const uint8_t* values, uint32_t count);
 uint8_t channels_in(EventChannels& ch, uint16_t port);
 void channels_update(EventChannels& ch);
 uint8_t channels_pass(EventChannels& ch, uint8_t matched);
@@ -372,6 +375,8 @@ uint8_t trace_hit_cycle(TraceMemory& tr, const TraceFrame& f, uint8_t fired, uin
 
 void coverage_reset(CoverageUnit& cov);
 void coverage_out(CoverageUnit& cov, uint16_t port, uint8_t value);
+// A run of writes to any port but the control register, as coverage_out of each.
+void coverage_out_tables(CoverageUnit& cov, const uint16_t* ports, const uint8_t* values, uint32_t count);
 uint8_t coverage_in(CoverageUnit& cov, uint16_t port);
 
 void perf_reset(PerformanceUnit& perf);

@@ -12,25 +12,76 @@ PitCounter& pass_counter(EventChannels& ch, unsigned n) {
   return n < 3 ? ch.pit[0].counter[n] : ch.pit[1].counter[0];
 }
 
-// Writes the bit value to every selected table at its latched index. The
-// select codes are active low: bit n clear selects channel n.
-void write_table_bit(EventChannels& ch, uint8_t value) {
-  const bool one = (value & 1) != 0;
-  auto put = [one](uint8_t& entry, uint8_t select) {
-    const uint8_t chans = static_cast<uint8_t>(~select & 0x0F);
-    entry = static_cast<uint8_t>(one ? (entry | chans) : (entry & ~chans));
+// Writes of the index, select and bit ports (PORT_EV_ADDRESS_L to
+// PORT_EV_TABLE_BIT) in order: they change nothing the derived masks are made
+// of (a table bit refreshes its own qualifier entry), and no other port moves
+// in between, so the latches are kept in locals (a table store could alias
+// them otherwise) and stored back at the end. A bit goes to every table whose
+// select code (active low: bit n clear selects channel n) picks a channel, at
+// that table's latched index; a table no channel selects keeps its entry.
+void table_writes(EventChannels& ch, const uint16_t* ports, const uint8_t* values, uint32_t count) {
+  const bool open = programming(ch);
+  uint16_t address_index = ch.address_index;
+  uint8_t page_index = ch.page_index;
+  uint16_t data_index = ch.data_index;
+  uint8_t qualifier_index = ch.qualifier_index;
+  std::array<uint8_t, 4> chans{};
+  for (unsigned k = 0; k < 4; ++k) chans[k] = static_cast<uint8_t>(~ch.select[k] & 0x0F);
+  auto put = [](uint8_t& entry, uint8_t selected, bool one) {
+    entry = static_cast<uint8_t>(one ? (entry | selected) : (entry & ~selected));
   };
-  put(ch.address_map[ch.address_index], ch.select[0]);
-  put(ch.page_table[ch.page_index], ch.select[1]);
-  put(ch.data_table[ch.data_index], ch.select[2]);
-  put(ch.qualifier_table[ch.qualifier_index], ch.select[3]);
-  // The one qualifier entry written; the bit ports write nothing else that
-  // qualifier_ok is made of. (In programming mode, the only time a bit is
-  // written, static_ok is 0 and so is every entry; leaving it refreshes them.)
-  if (ch.static_ok != 0)
-    for (unsigned lanes = 0; lanes < 4; ++lanes)
-      ch.qualifier_ok[lanes * 256 + ch.qualifier_index] =
-          ch.qualifier_table[ch.qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t value = values[i];
+    switch (ports[i]) {
+      case PORT_EV_ADDRESS_L: address_index = static_cast<uint16_t>((address_index & 0xFF00) | value); break;
+      case PORT_EV_ADDRESS_H:
+        address_index = static_cast<uint16_t>((address_index & 0x00FF) | (value << 8));
+        break;
+      case PORT_EV_PAGE: page_index = value; break;
+      case PORT_EV_DATA_L: data_index = static_cast<uint16_t>((data_index & 0xFF00) | value); break;
+      case PORT_EV_DATA_H: data_index = static_cast<uint16_t>((data_index & 0x00FF) | (value << 8)); break;
+      case PORT_EV_QUALIFIER: qualifier_index = value; break;
+      case PORT_EV_SELECT_ADDRESS:
+      case PORT_EV_SELECT_PAGE:
+      case PORT_EV_SELECT_QUALIFIER: {
+        const unsigned k = ports[i] - PORT_EV_SELECT_ADDRESS;
+        ch.select[k] = value;
+        chans[k] = static_cast<uint8_t>(~value & 0x0F);
+        break;
+      }
+      case PORT_EV_SELECT_DATA:
+        // The data-table select; the host also leaves the four data-any flags
+        // here when it closes programming. The data compare bits of 0x112
+        // decide whether a channel looks at its data table; the flags are only
+        // kept.
+        ch.select[2] = value;
+        chans[2] = static_cast<uint8_t>(~value & 0x0F);
+        ch.data_any = value & 0x0F;
+        break;
+      case PORT_EV_TABLE_BIT: {
+        if (!open) break;
+        const bool one = (value & 1) != 0;
+        if (chans[0]) put(ch.address_map[address_index], chans[0], one);
+        if (chans[1]) put(ch.page_table[page_index], chans[1], one);
+        if (chans[2]) put(ch.data_table[data_index], chans[2], one);
+        if (chans[3]) put(ch.qualifier_table[qualifier_index], chans[3], one);
+        // The one qualifier entry written; the bit ports write nothing else
+        // that qualifier_ok is made of. (In programming mode, the only time a
+        // bit is written, static_ok is 0 and so is every entry; leaving it
+        // refreshes them.)
+        if (ch.static_ok != 0)
+          for (unsigned lanes = 0; lanes < 4; ++lanes)
+            ch.qualifier_ok[lanes * 256 + qualifier_index] =
+                ch.qualifier_table[qualifier_index] & ch.size_ok[lanes] & ch.static_ok;
+        break;
+      }
+      default: break;
+    }
+  }
+  ch.address_index = address_index;
+  ch.page_index = page_index;
+  ch.data_index = data_index;
+  ch.qualifier_index = qualifier_index;
 }
 
 void refresh_qualifier_ok(EventChannels& ch) {
@@ -148,30 +199,16 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
     case PORT_EV_PIT1 + 2: pit_write_data(ch.pit[1].counter[port - PORT_EV_PIT1], value); break;
     case PORT_EV_PIT1_CONTROL: pit_write_control(ch.pit[1], value); break;
     case PORT_EV_ADDRESS_L:
-      ch.address_index = static_cast<uint16_t>((ch.address_index & 0xFF00) | value);
-      break;
     case PORT_EV_ADDRESS_H:
-      ch.address_index = static_cast<uint16_t>((ch.address_index & 0x00FF) | (value << 8));
-      break;
-    case PORT_EV_PAGE: ch.page_index = value; break;
-    case PORT_EV_DATA_L: ch.data_index = static_cast<uint16_t>((ch.data_index & 0xFF00) | value); break;
+    case PORT_EV_PAGE:
+    case PORT_EV_DATA_L:
     case PORT_EV_DATA_H:
-      ch.data_index = static_cast<uint16_t>((ch.data_index & 0x00FF) | (value << 8));
-      break;
-    case PORT_EV_QUALIFIER: ch.qualifier_index = value; break;
+    case PORT_EV_QUALIFIER:
     case PORT_EV_SELECT_ADDRESS:
     case PORT_EV_SELECT_PAGE:
-    case PORT_EV_SELECT_QUALIFIER: ch.select[port - PORT_EV_SELECT_ADDRESS] = value; break;
     case PORT_EV_SELECT_DATA:
-      // The data-table select; the host also leaves the four data-any flags
-      // here when it closes programming. The data compare bits of 0x112 decide
-      // whether a channel looks at its data table; the flags are only kept.
-      ch.select[2] = value;
-      ch.data_any = value & 0x0F;
-      break;
-    case PORT_EV_TABLE_BIT:
-      if (programming(ch)) write_table_bit(ch, value);
-      break;
+    case PORT_EV_SELECT_QUALIFIER:
+    case PORT_EV_TABLE_BIT: table_writes(ch, &port, &value, 1); return;
     case PORT_EV_PROGRAM: ch.program_port = value; break;
     case PORT_EV_IGNORE_EXTERNAL: ch.ignore_external = value & 0x0F; break;
     default: return;
@@ -179,6 +216,10 @@ void channels_out(EventChannels& ch, uint16_t port, uint8_t value) {
   // The index, select and bit ports write nothing the masks are made of (a
   // table bit refreshes its own qualifier entry).
   if (changes_masks(port)) channels_update(ch);
+}
+
+void channels_out_tables(EventChannels& ch, const uint16_t* ports, const uint8_t* values, uint32_t count) {
+  table_writes(ch, ports, values, count);
 }
 
 uint8_t channels_in(EventChannels& ch, uint16_t port) {
