@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
+#include <vector>
 
 FileHooks file_hooks;
 
@@ -97,12 +100,25 @@ FILE* search_host_file(const char* name, const char* mode, const std::string& pa
     if (found) *found = host_path(name);
     return f;
   }
+  // A directory met again under another name (/bin and /usr/bin behind a
+  // symbolic link) would give the same answer: it is searched once, which
+  // spares a second case-insensitive read of a large directory.
+  std::vector<std::pair<dev_t, ino_t>> searched;
   size_t pos = 0;
   while (pos < path_list.size()) {
     size_t end = path_list.find_first_of(";:", pos);
     if (end == std::string::npos) end = path_list.size();
     if (end == pos) break;  // an empty element ends the search
     std::string candidate = host_path(path_list.substr(pos, end - pos).c_str());
+    struct stat dir;
+    if (stat(candidate.c_str(), &dir) == 0) {
+      const std::pair<dev_t, ino_t> identity{dir.st_dev, dir.st_ino};
+      if (std::find(searched.begin(), searched.end(), identity) != searched.end()) {
+        pos = end + 1;
+        continue;
+      }
+      searched.push_back(identity);
+    }
     if (candidate.back() != '/') candidate += '/';
     candidate += host_path(name);
     if (FILE* f = open_host_file(candidate.c_str(), mode)) {

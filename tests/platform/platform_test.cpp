@@ -182,6 +182,16 @@ TEST_F(HostFiles, SearchTriesThePathElementsInOrderUpToAnEmptyOne) {
   EXPECT_EQ(search_host_file("kev68k.mac", "r", "/nonexistent;;" + dir + "/Sub"), nullptr);
 }
 
+TEST_F(HostFiles, ADirectoryNamedTwiceInThePathIsSearchedOnceAndTheSearchGoesOn) {
+  ASSERT_EQ(symlink("/usr", (dir + "/usr_again").c_str()), 0);
+  std::string found;
+  FILE* f = search_host_file("Kev68k.mac", "r", "/usr:" + dir + "/usr_again:/usr/:" + dir + "/Sub", &found);
+  std::remove((dir + "/usr_again").c_str());
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(found, dir + "/Sub/Kev68k.mac");
+}
+
 TEST(Clock, NeverRunsBackwards) {
   uint64_t a = clock_microseconds();
   uint64_t b = clock_microseconds();
