@@ -8,6 +8,7 @@
 #include <string>
 
 #include "asm68k/asm_commands.h"
+#include "asm68k/asm_text.h"
 #include "asm68k/listing.h"
 #include "shell/address.h"
 #include "shell/console.h"
@@ -28,6 +29,9 @@ constexpr uint32_t DEFAULT_COUNT = 10;
 
 struct Listing {
   uint8_t space = 0;
+  // The symbol column of an address without a symbol: the display settings
+  // do not change while a listing runs, so it is made once.
+  std::string blank_column;
 };
 
 uint16_t read_words(void* context, uint16_t space, uint32_t address, uint16_t count, uint16_t* buffer) {
@@ -48,15 +52,24 @@ int16_t show_line(void* context, const ListingLine& line) {
     if (source && !disassemble_hooks.source_line(source)) return 0;
   }
 
-  std::string text;
-  format_address(text, line.address, listing.space);
+  // The line is built in place: address, words, symbol column, text.
+  AsmText text;
+  char part[MAX_LISTING_WORDS_TEXT + 1];
+  format_address(part, sizeof part, line.address, listing.space);
+  text += part;
   text += ' ';
-  text += format_listing_words(line);
+  text.append(part, format_listing_words(line, part));
   if (line.complete) {
     text += ' ';
-    text += format_symbol_column(symbol_name_at(line.address), 1);
+    const char* name = symbol_name_at(line.address);
+    if (name) {
+      const std::string column = format_symbol_column(name, 1);
+      text.append(column.data(), column.size());
+    } else {
+      text.append(listing.blank_column.data(), listing.blank_column.size());
+    }
     text += ' ';
-    text += *line.text;
+    text += line.text;
   }
   text += '\n';
   return put_text(text.c_str());
@@ -96,6 +109,7 @@ int16_t disassemble_command(int16_t count, char** words) {
 
   Listing listing;
   listing.space = space;
+  listing.blank_column = format_symbol_column(nullptr, 1);
   ListingIo io{read_words, show_line, &listing};
   const uint16_t processor = cpu_is_68010 ? 1 : 0;
   uint32_t next = 0;

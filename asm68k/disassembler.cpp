@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "asm68k/asm_symbols.h"
+#include "asm68k/asm_text.h"
 #include "asm68k/ext_format.h"
 #include "asm68k/tables.h"
 
@@ -22,15 +23,11 @@ struct DisasmState {
   uint32_t address = 0;
   int cursor = 0;   // index of the last word consumed
   int highest = 0;  // highest word index read
-  std::string slots[SYMBOL_SLOTS];
+  AsmText slots[SYMBOL_SLOTS];
   int slot_count = 0;
   bool symbol_found = false;
 };
 DisasmState ds;
-
-void bound(std::string& s, size_t limit = MAX_ASM_TEXT) {
-  if (s.size() > limit) s.resize(limit);
-}
 
 // Reads the field of a descriptor from the instruction words; `index` gets
 // the word the field starts in.
@@ -55,32 +52,32 @@ bool field_value(const Bfd* bfd, uint32_t* value, int* index = nullptr) {
   return true;
 }
 
-void cleanup(std::string& text) {
+void cleanup(AsmText& text) {
   size_t first = 0;
-  for (; first < text.size(); ++first) {
-    char c = text[first];
+  for (; first < text.n; ++first) {
+    char c = text.s[first];
     if (c == '~' || c == '{' || c == '}' || c == '[') break;
   }
-  if (first == text.size()) return;
+  if (first == text.n) return;
   size_t out = first;
-  for (size_t i = first; i < text.size(); ++i) {
-    char c = text[i];
+  for (size_t i = first; i < text.n; ++i) {
+    char c = text.s[i];
     if (c == '~' || c == '{' || c == '}') continue;
     if (c == '[') {
-      size_t close = text.find(']', i);
-      if (close == std::string::npos) break;
-      i = close;
+      const void* close = std::memchr(text.s + i, ']', text.n - i);
+      if (close == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(close) - text.s);
       continue;
     }
-    text[out++] = c;
+    text.s[out++] = c;
   }
-  text.resize(out);
+  text.n = out;
 }
 
-bool render_bfd(const Bfd* bfd, std::string& out);
+bool render_bfd(const Bfd* bfd, AsmText& out);
 
 // Cleans the text up and replaces its placeholders, owner id `owner`.
-bool expand(std::string& text, uint16_t owner, bool clean_only) {
+bool expand(AsmText& text, uint16_t owner, bool clean_only) {
   cleanup(text);
   if (clean_only) return true;
   // Each round replaces one placeholder; the bound only guards against a
@@ -89,35 +86,38 @@ bool expand(std::string& text, uint16_t owner, bool clean_only) {
     const Vsd* vsd;
     const Bfd* bfd;
     int at;
-    int found = find_placeholder(text.c_str(), static_cast<int>(text.size()), owner, &vsd, &bfd, &at);
+    int found = find_placeholder(text.s, static_cast<int>(text.n), owner, &vsd, &bfd, &at);
     if (found == 0) return true;
     if (found < 0) return true;  // fault printed; keep what was expanded
-    std::string part;
+    AsmText part;
     if (!render_bfd(bfd, part)) return false;
-    size_t len = std::strlen(vsd->name);
+    const size_t len = std::strlen(vsd->name);
     if (bfd->kind == BFD_ADDRESS && ds.symbol_found && ds.slot_count < SYMBOL_SLOTS) {
-      ds.slots[ds.slot_count] = part;
-      bound(ds.slots[ds.slot_count], MAX_SLOT_TEXT);
-      part = "@" + std::to_string(ds.slot_count);
+      AsmText& slot = ds.slots[ds.slot_count];
+      slot.assign(part.s, part.n);
+      slot.bound(MAX_SLOT_TEXT);
+      part.clear();
+      part += '@';
+      part += static_cast<char>('0' + ds.slot_count);
       ++ds.slot_count;
       ds.symbol_found = false;
     }
-    text.replace(static_cast<size_t>(at), len, part);
-    bound(text);
+    text.replace(static_cast<size_t>(at), len, part.s, part.n);
+    text.bound(MAX_ASM_TEXT);
   }
   return true;
 }
 
-bool render_entry(const Bfd* owner, const Ref& entry, std::string& out) {
+bool render_entry(const Bfd* owner, const Ref& entry, AsmText& out) {
   if (entry.kind == REF_TEXT) {
-    out = entry.text;
+    out.assign(entry.text);
     return expand(out, owner->id, false);
   }
   if (entry.kind == REF_BFD) return render_bfd(entry.bfd, out);
   return false;
 }
 
-bool render_address(const Bfd* bfd, std::string& out) {
+bool render_address(const Bfd* bfd, AsmText& out) {
   uint32_t v;
   int index;
   if (!field_value(bfd, &v, &index)) return false;
@@ -142,18 +142,18 @@ bool render_address(const Bfd* bfd, std::string& out) {
     if (index > 1) base += 2u * static_cast<uint32_t>(index - 1);
     target = base + static_cast<uint32_t>(disp);
   }
-  std::string name = asm_symbol_name_at(target);
+  const std::string name = asm_symbol_name_at(target);
   if (!name.empty()) {
-    out = name;
+    out.assign(name.data(), name.size());
     ds.symbol_found = true;
   } else {
-    out = format_extended(bfd->text, target);
+    format_extended(bfd->text, target, out);
   }
-  bound(out);
+  out.bound(MAX_ASM_TEXT);
   return expand(out, bfd->id, true);
 }
 
-bool render_reglist(const Bfd* bfd, std::string& out) {
+bool render_reglist(const Bfd* bfd, AsmText& out) {
   uint32_t v;
   if (!field_value(bfd, &v)) return false;
   if (v == 0) return false;
@@ -166,11 +166,11 @@ bool render_reglist(const Bfd* bfd, std::string& out) {
     if (!out.empty()) out += bfd->separator;
     out += name;
   }
-  bound(out);
+  out.bound(MAX_ASM_TEXT);
   return expand(out, bfd->id, false);
 }
 
-bool render_bfd(const Bfd* bfd, std::string& out) {
+bool render_bfd(const Bfd* bfd, AsmText& out) {
   switch (bfd->kind) {
     case BFD_ENUM: {
       uint32_t v;
@@ -192,12 +192,12 @@ bool render_bfd(const Bfd* bfd, std::string& out) {
       return render_entry(bfd, bfd->entries[idx], out);
     }
     case BFD_REGLIST: return render_reglist(bfd, out);
-    case BFD_FIXED: out = bfd->text; return expand(out, bfd->id, false);
+    case BFD_FIXED: out.assign(bfd->text); return expand(out, bfd->id, false);
     case BFD_NUMBER: {
       uint32_t v;
       if (!field_value(bfd, &v)) return false;
-      out = format_extended(bfd->text, v);
-      bound(out);
+      format_extended(bfd->text, v, out);
+      out.bound(MAX_ASM_TEXT);
       return expand(out, bfd->id, true);
     }
     case BFD_ADDRESS: return render_address(bfd, out);
@@ -205,55 +205,115 @@ bool render_bfd(const Bfd* bfd, std::string& out) {
   }
 }
 
-bool render_operand(const Ref& ref, std::string& out) {
+bool render_operand(const Ref& ref, AsmText& out) {
   out.clear();
   if (ref.kind == REF_NONE) return true;
   if (ref.kind == REF_TEXT) {
-    out = ref.text;
+    out.assign(ref.text);
     return true;
   }
   ds.slot_count = 0;
   ds.symbol_found = false;
   if (!render_bfd(ref.bfd, out)) return false;
   for (int k = 0; k < ds.slot_count; ++k) {
-    std::string token = "@" + std::to_string(k);
-    size_t at = out.find(token);
-    if (at != std::string::npos) out.replace(at, token.size(), ds.slots[k]);
+    const char token[2] = {'@', static_cast<char>('0' + k)};
+    const long at = out.find(token, 2);
+    if (at >= 0) out.replace(static_cast<size_t>(at), 2, ds.slots[k].s, ds.slots[k].n);
   }
-  bound(out);
+  out.bound(MAX_ASM_TEXT);
   return true;
 }
 
-// Renders the instruction with one row list: the first matching row that
+// Renders the instruction with one row list, starting at `row` (the first
+// row of the list that may match the opcode): the first matching row that
 // renders completely, or the terminator's "****".
-std::string render_with_list(Row* list) {
-  uint16_t opcode = ds.words[0];
-  for (Row* row = list;; ++row) {
+void render_with_list(Row* row, AsmText& line) {
+  const uint16_t opcode = ds.words[0];
+  AsmText mnemonic, op1, op2;
+  for (;; ++row) {
     row = find_row(row, opcode);
     ds.cursor = 0;
     ds.highest = 0;
-    std::string mnemonic = row->mnemonic;
-    std::string op1, op2;
+    mnemonic.assign(row->mnemonic);
     if (expand(mnemonic, row->id, false) && render_operand(row->op1, op1) && render_operand(row->op2, op2)) {
       // The mnemonic, a tab to column 8 (or the next multiple of 8), the
       // operands.
-      std::string line;
-      line.reserve(mnemonic.size() + op1.size() + op2.size() + 10);
-      line = mnemonic;
+      line.assign(mnemonic.s, mnemonic.n);
       if (!op1.empty()) {
         do line += ' ';
-        while (line.size() % 8 != 0);
-        line += op1;
+        while (line.n % 8 != 0);
+        line.append(op1.s, op1.n);
         if (!op2.empty()) {
           line += ',';
-          line += op2;
+          line.append(op2.s, op2.n);
         }
       }
-      bound(line);
-      return line;
+      line.bound(MAX_ASM_TEXT);
+      return;
     }
-    if (is_terminator(row)) return "****";
+    if (is_terminator(row)) {
+      line.assign("****");
+      return;
+    }
   }
+}
+
+bool is_unknown(const AsmText& line) { return line.n == 4 && std::memcmp(line.s, "****", 4) == 0; }
+
+// The first row of a processor's list that matches each opcode word, so
+// that a disassembly starts at its row instead of walking the list. Built
+// for the table order the disassembler uses, on first use of the list.
+constexpr int INDEXED_LISTS = 4;
+constexpr size_t MAX_INDEXED_ROWS = 255;
+struct RowIndex {
+  const Row* list = nullptr;
+  uint8_t first[0x10000];
+};
+RowIndex row_indexes[INDEXED_LISTS];
+
+const RowIndex* row_index_for(Row* list) {
+  for (RowIndex& index : row_indexes) {
+    if (index.list == list) return &index;
+    if (index.list != nullptr) continue;
+    size_t count = 0;
+    while (!is_terminator(&list[count])) ++count;
+    if (count > MAX_INDEXED_ROWS) return nullptr;
+    for (uint32_t opcode = 0; opcode <= 0xFFFF; ++opcode)
+      index.first[opcode] = static_cast<uint8_t>(find_row(list, static_cast<uint16_t>(opcode)) - list);
+    index.list = list;
+    return &index;
+  }
+  return nullptr;
+}
+
+// Renders with each list in turn until one knows the instruction.
+int16_t render_lists(Row* const* lists, bool indexed, uint32_t address, const uint16_t* words, AsmText& line,
+                     uint16_t& length) {
+  ds.words = words;
+  ds.address = address;
+  for (int l = 0; l < MAX_ROW_LISTS && lists[l] != nullptr; ++l) {
+    Row* start = lists[l];
+    if (const RowIndex* index = indexed ? row_index_for(lists[l]) : nullptr) start += index->first[words[0]];
+    render_with_list(start, line);
+    if (!is_unknown(line)) {
+      length = static_cast<uint16_t>(ds.highest + 1);
+      return 1;
+    }
+  }
+  line.assign("****");
+  length = 1;
+  return 0;
+}
+
+int16_t disassemble_line(uint32_t address, const uint16_t* words, AsmText& line, uint16_t& length,
+                         uint16_t processor) {
+  const ProcessorRecord* cpu = select_processor(processor);
+  if (cpu == nullptr) {
+    length = 0;
+    return -1;
+  }
+  select_swap_set(SWAP_SET_TABLE_ORDER);
+  return render_lists(cpu->lists, true, address, words, line, length);
 }
 
 }  // namespace
@@ -276,28 +336,27 @@ std::string expand_tabs(const std::string& text) {
 int16_t disassemble_with_lists(Row* const* lists, uint32_t address,
                                const uint16_t words[MAX_INSTRUCTION_WORDS], std::string& text,
                                uint16_t& length) {
-  ds.words = words;
-  ds.address = address;
-  for (int l = 0; l < MAX_ROW_LISTS && lists[l] != nullptr; ++l) {
-    std::string line = render_with_list(lists[l]);
-    if (line != "****") {
-      text = line;
-      length = static_cast<uint16_t>(ds.highest + 1);
-      return 1;
-    }
-  }
-  text = "****";
-  length = 1;
-  return 0;
+  AsmText line;
+  const int16_t known = render_lists(lists, false, address, words, line, length);
+  text.assign(line.s, line.n);
+  return known;
 }
 
 int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS], std::string& text,
                     uint16_t& length, uint16_t processor) {
-  const ProcessorRecord* cpu = select_processor(processor);
-  if (cpu == nullptr) {
-    length = 0;
-    return 0;
-  }
-  select_swap_set(SWAP_SET_TABLE_ORDER);
-  return disassemble_with_lists(cpu->lists, address, words, text, length);
+  AsmText line;
+  const int16_t known = disassemble_line(address, words, line, length, processor);
+  if (known < 0) return 0;
+  text.assign(line.s, line.n);
+  return known;
+}
+
+int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS],
+                    char text[MAX_ASM_TEXT + 1], uint16_t& length, uint16_t processor) {
+  AsmText line;
+  const int16_t known = disassemble_line(address, words, line, length, processor);
+  if (known < 0) return 0;
+  std::memcpy(text, line.s, line.n);
+  text[line.n] = '\0';
+  return known;
 }
