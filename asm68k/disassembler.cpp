@@ -26,8 +26,59 @@ struct DisasmState {
   AsmText slots[SYMBOL_SLOTS];
   int slot_count = 0;
   bool symbol_found = false;
+  bool memo_on = false;        // renders of the processor's own tables are memoised
+  bool beyond_opcode = false;  // a render read a word other than word 0, or an address
 };
 DisasmState ds;
+
+// Renders that read nothing but the opcode word (no extension word, no
+// address and so no symbol, no table fault) depend on the opcode word, the
+// text or descriptor and the cursor alone, so they are kept: a listing meets
+// the same opcode words again and again. Keys are the description's own
+// texts and descriptors, which never change, so an entry never goes stale.
+// The entries of one opcode word share a bucket, so that the renders of an
+// instruction meet one or two cache lines.
+constexpr size_t MEMO_BUCKETS = 2048;
+constexpr size_t MEMO_WAYS = 8;
+constexpr size_t MEMO_TEXT = 16;
+struct MemoEntry {
+  const void* key = nullptr;  // mnemonic text or operand descriptor
+  uint16_t owner = 0;         // row id of a mnemonic
+  uint16_t opcode = 0;
+  uint8_t cursor = 0;
+  bool ok = false;  // whether the render succeeded
+  uint8_t length = 0;
+  char text[MEMO_TEXT];
+};
+MemoEntry memo[MEMO_BUCKETS * MEMO_WAYS];
+
+MemoEntry& memo_slot(const void* key, uint16_t owner, uint16_t opcode, int cursor) {
+  const uint32_t bucket = (uint32_t(opcode) * 0x9E3779B1u) >> (32 - 11);
+  static_assert(MEMO_BUCKETS == 1u << 11);
+  uint64_t h = (reinterpret_cast<uintptr_t>(key) >> 3) ^ (uint64_t(owner) << 7) ^ uint64_t(cursor);
+  h *= 0x9E3779B97F4A7C15ull;
+  return memo[bucket * MEMO_WAYS + ((h >> 61) & (MEMO_WAYS - 1))];
+}
+
+bool memo_find(const void* key, uint16_t owner, AsmText& out, bool& ok) {
+  const MemoEntry& e = memo_slot(key, owner, ds.words[0], ds.cursor);
+  if (e.key != key || e.owner != owner || e.opcode != ds.words[0] || e.cursor != ds.cursor) return false;
+  ok = e.ok;
+  out.assign(e.text, e.length);
+  return true;
+}
+
+void memo_keep(const void* key, uint16_t owner, int cursor, uint32_t faults, const AsmText& out, bool ok) {
+  if (ds.beyond_opcode || table_fault_count() != faults || out.n > MEMO_TEXT || cursor > 0xFF) return;
+  MemoEntry& e = memo_slot(key, owner, ds.words[0], cursor);
+  e.key = key;
+  e.owner = owner;
+  e.opcode = ds.words[0];
+  e.cursor = static_cast<uint8_t>(cursor);
+  e.ok = ok;
+  e.length = static_cast<uint8_t>(out.n);
+  std::memcpy(e.text, out.s, out.n);
+}
 
 // Reads the field of a descriptor from the instruction words; `index` gets
 // the word the field starts in.
@@ -45,6 +96,7 @@ bool field_value(const Bfd* bfd, uint32_t* value, int* index = nullptr) {
     return false;
   }
   uint32_t raw = two ? (uint32_t(ds.words[i]) << 16) | ds.words[i + 1] : ds.words[i];
+  if (last != 0) ds.beyond_opcode = true;
   if (p < 5) ds.cursor = last;
   if (last > ds.highest) ds.highest = last;
   *value = (raw & bfd->mask) >> mask_shift(bfd->mask);
@@ -118,6 +170,7 @@ bool render_entry(const Bfd* owner, const Ref& entry, AsmText& out) {
 }
 
 bool render_address(const Bfd* bfd, AsmText& out) {
+  ds.beyond_opcode = true;  // the instruction's address, and maybe a symbol
   uint32_t v;
   int index;
   if (!field_value(bfd, &v, &index)) return false;
@@ -214,14 +267,35 @@ bool render_operand(const Ref& ref, AsmText& out) {
   }
   ds.slot_count = 0;
   ds.symbol_found = false;
-  if (!render_bfd(ref.bfd, out)) return false;
+  bool ok;
+  if (ds.memo_on && memo_find(ref.bfd, 0, out, ok)) return ok;
+  const int cursor = ds.cursor;
+  const uint32_t faults = table_fault_count();
+  ds.beyond_opcode = false;
+  if (!render_bfd(ref.bfd, out)) {
+    if (ds.memo_on) memo_keep(ref.bfd, 0, cursor, faults, out, false);
+    return false;
+  }
   for (int k = 0; k < ds.slot_count; ++k) {
     const char token[2] = {'@', static_cast<char>('0' + k)};
     const long at = out.find(token, 2);
     if (at >= 0) out.replace(static_cast<size_t>(at), 2, ds.slots[k].s, ds.slots[k].n);
   }
   out.bound(MAX_ASM_TEXT);
+  if (ds.memo_on) memo_keep(ref.bfd, 0, cursor, faults, out, true);
   return true;
+}
+
+// The mnemonic of a row, expanded.
+bool render_mnemonic(const Row* row, AsmText& out) {
+  bool ok;
+  if (ds.memo_on && memo_find(row->mnemonic, row->id, out, ok)) return ok;
+  const uint32_t faults = table_fault_count();
+  ds.beyond_opcode = false;
+  out.assign(row->mnemonic);
+  ok = expand(out, row->id, false);
+  if (ds.memo_on) memo_keep(row->mnemonic, row->id, 0, faults, out, ok);
+  return ok;
 }
 
 // Renders the instruction with one row list, starting at `row` (the first
@@ -234,8 +308,7 @@ void render_with_list(Row* row, AsmText& line) {
     row = find_row(row, opcode);
     ds.cursor = 0;
     ds.highest = 0;
-    mnemonic.assign(row->mnemonic);
-    if (expand(mnemonic, row->id, false) && render_operand(row->op1, op1) && render_operand(row->op2, op2)) {
+    if (render_mnemonic(row, mnemonic) && render_operand(row->op1, op1) && render_operand(row->op2, op2)) {
       // The mnemonic, a tab to column 8 (or the next multiple of 8), the
       // operands.
       line.assign(mnemonic.s, mnemonic.n);
@@ -291,6 +364,7 @@ int16_t render_lists(Row* const* lists, bool indexed, uint32_t address, const ui
                      uint16_t& length) {
   ds.words = words;
   ds.address = address;
+  ds.memo_on = indexed;
   for (int l = 0; l < MAX_ROW_LISTS && lists[l] != nullptr; ++l) {
     Row* start = lists[l];
     if (const RowIndex* index = indexed ? row_index_for(lists[l]) : nullptr) start += index->first[words[0]];

@@ -7,7 +7,14 @@
 
 #include "asm68k/tables.h"
 
+namespace {
+uint32_t faults_printed = 0;
+}  // namespace
+
+uint32_t table_fault_count() { return faults_printed; }
+
 void table_fault(const char* fmt, ...) {
+  ++faults_printed;
   va_list ap;
   va_start(ap, fmt);
   std::vfprintf(stderr, fmt, ap);

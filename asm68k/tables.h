@@ -119,6 +119,8 @@ constexpr uint16_t SWAP_SET_ASSEMBLER = 1;     // assembler: short branches firs
 
 // Prints one "SYSTEM ERROR. ..." line (the text as given) to standard error.
 void table_fault(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// How many faults table_fault has printed so far.
+uint32_t table_fault_count();
 
 bool is_terminator(const Row* row);
 
