@@ -72,7 +72,7 @@ int16_t show_line(void* context, const ListingLine& line) {
     text += line.text;
   }
   text += '\n';
-  return put_text(text.c_str());
+  return put_text(text.s, text.n);
 }
 
 }  // namespace

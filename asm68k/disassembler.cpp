@@ -28,6 +28,8 @@ struct DisasmState {
   bool symbol_found = false;
   bool memo_on = false;        // renders of the processor's own tables are memoised
   bool beyond_opcode = false;  // a render read a word other than word 0, or an address
+  uint8_t reads = 0;           // the words the instruction's render read, by bit
+  bool address_used = false;   // it rendered an address (and so maybe a symbol)
 };
 DisasmState ds;
 
@@ -97,6 +99,7 @@ bool field_value(const Bfd* bfd, uint32_t* value, int* index = nullptr) {
   }
   uint32_t raw = two ? (uint32_t(ds.words[i]) << 16) | ds.words[i + 1] : ds.words[i];
   if (last != 0) ds.beyond_opcode = true;
+  ds.reads |= static_cast<uint8_t>((1u << i) | (1u << last));
   if (p < 5) ds.cursor = last;
   if (last > ds.highest) ds.highest = last;
   *value = (raw & bfd->mask) >> mask_shift(bfd->mask);
@@ -138,12 +141,12 @@ bool expand(AsmText& text, uint16_t owner, bool clean_only) {
     const Vsd* vsd;
     const Bfd* bfd;
     int at;
-    int found = find_placeholder(text.s, static_cast<int>(text.n), owner, &vsd, &bfd, &at);
+    size_t len = 0;
+    int found = find_placeholder(text.s, static_cast<int>(text.n), owner, &vsd, &bfd, &at, &len);
     if (found == 0) return true;
     if (found < 0) return true;  // fault printed; keep what was expanded
     AsmText part;
     if (!render_bfd(bfd, part)) return false;
-    const size_t len = std::strlen(vsd->name);
     if (bfd->kind == BFD_ADDRESS && ds.symbol_found && ds.slot_count < SYMBOL_SLOTS) {
       AsmText& slot = ds.slots[ds.slot_count];
       slot.assign(part.s, part.n);
@@ -171,6 +174,7 @@ bool render_entry(const Bfd* owner, const Ref& entry, AsmText& out) {
 
 bool render_address(const Bfd* bfd, AsmText& out) {
   ds.beyond_opcode = true;  // the instruction's address, and maybe a symbol
+  ds.address_used = true;
   uint32_t v;
   int index;
   if (!field_value(bfd, &v, &index)) return false;
@@ -360,11 +364,8 @@ const RowIndex* row_index_for(Row* list) {
 }
 
 // Renders with each list in turn until one knows the instruction.
-int16_t render_lists(Row* const* lists, bool indexed, uint32_t address, const uint16_t* words, AsmText& line,
-                     uint16_t& length) {
-  ds.words = words;
-  ds.address = address;
-  ds.memo_on = indexed;
+int16_t render_rows(Row* const* lists, bool indexed, AsmText& line, uint16_t& length) {
+  const uint16_t* words = ds.words;
   for (int l = 0; l < MAX_ROW_LISTS && lists[l] != nullptr; ++l) {
     Row* start = lists[l];
     if (const RowIndex* index = indexed ? row_index_for(lists[l]) : nullptr) start += index->first[words[0]];
@@ -377,6 +378,68 @@ int16_t render_lists(Row* const* lists, bool indexed, uint32_t address, const ui
   line.assign("****");
   length = 1;
   return 0;
+}
+
+// Whole instructions are kept the same way: the render is a function of the
+// words it read, so an instruction whose words at those places are the same
+// again renders the same, as long as it showed no address (which depends on
+// where it is and on the symbols) and met no table fault. An opcode word has
+// a few ways in its bucket, chosen by the word after it.
+constexpr size_t LINE_BUCKETS = 2048;
+constexpr size_t LINE_WAYS = 4;
+constexpr size_t LINE_TEXT = 42;
+struct LineEntry {
+  Row* const* lists = nullptr;  // the processor's row lists
+  uint16_t words[MAX_INSTRUCTION_WORDS] = {};
+  uint8_t reads = 0;  // the words the render read, by bit (word 0 always)
+  uint8_t length = 0;
+  uint8_t known = 0;
+  uint8_t text_length = 0;
+  char text[LINE_TEXT];
+};
+LineEntry lines[LINE_BUCKETS * LINE_WAYS];
+
+LineEntry& line_slot(Row* const* lists, const uint16_t* words) {
+  static_assert(LINE_BUCKETS == 1u << 11);
+  const uint32_t key = uint32_t(words[0]) ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(lists) >> 4);
+  const uint32_t bucket = (key * 0x9E3779B1u) >> 21;
+  const uint32_t way = ((uint32_t(words[1]) * 0x85EBCA6Bu) >> 30) & (LINE_WAYS - 1);
+  return lines[bucket * LINE_WAYS + way];
+}
+
+bool line_matches(const LineEntry& e, Row* const* lists, const uint16_t* words) {
+  if (e.lists != lists || e.words[0] != words[0]) return false;
+  for (int i = 1; i < MAX_INSTRUCTION_WORDS; ++i)
+    if ((e.reads & (1u << i)) && e.words[i] != words[i]) return false;
+  return true;
+}
+
+int16_t render_lists(Row* const* lists, bool indexed, uint32_t address, const uint16_t* words, AsmText& line,
+                     uint16_t& length) {
+  ds.words = words;
+  ds.address = address;
+  ds.memo_on = indexed;
+  if (!indexed) return render_rows(lists, false, line, length);
+  LineEntry& e = line_slot(lists, words);
+  if (line_matches(e, lists, words)) {
+    line.assign(e.text, e.text_length);
+    length = e.length;
+    return e.known;
+  }
+  ds.reads = 1;
+  ds.address_used = false;
+  const uint32_t faults = table_fault_count();
+  const int16_t known = render_rows(lists, true, line, length);
+  if (!ds.address_used && table_fault_count() == faults && line.n <= LINE_TEXT) {
+    e.lists = lists;
+    for (int i = 0; i < MAX_INSTRUCTION_WORDS; ++i) e.words[i] = (ds.reads & (1u << i)) ? words[i] : 0;
+    e.reads = ds.reads;
+    e.length = static_cast<uint8_t>(length);
+    e.known = static_cast<uint8_t>(known);
+    e.text_length = static_cast<uint8_t>(line.n);
+    std::memcpy(e.text, line.s, line.n);
+  }
+  return known;
 }
 
 int16_t disassemble_line(uint32_t address, const uint16_t* words, AsmText& line, uint16_t& length,

@@ -123,9 +123,10 @@ TEST(Disassembler, UnknownFormsShowStarsWithLengthOne) {
   }
 }
 
-// Renders that read only the opcode word are kept and handed out again; the
-// same opcode word in other company must still render from its own
-// extension words, address and processor, in any order.
+// Renders are kept and handed out again (those that read only the opcode
+// word, and whole instructions by the words they read); the same opcode word
+// in other company must still render from its own extension words, address
+// and processor, in any order.
 TEST(Disassembler, RepeatedOpcodeWordsRenderFromTheirOwnWords) {
   const Case cases[] = {
       {0x1000, 0, {0x303C, 0x1234}, "MOVE.W  #$1234,D0", 2},
@@ -143,6 +144,10 @@ TEST(Disassembler, RepeatedOpcodeWordsRenderFromTheirOwnWords) {
       {0x1000, 1, {0x4E7A, 0x0801}, "MOVEC.L VBR,D0", 2},
       {0x1000, 0, {0x3030, 0x3004}, "MOVE.W  $04(A0,D3 .W),D0", 2},
       {0x1000, 0, {0x3030, 0xB8FE}, "MOVE.W  -$02(A0,A3 .L),D0", 2},
+      {0x1000, 0, {0x203C, 0x1234, 0x5678}, "MOVE.L  #$12345678,D0", 3},
+      {0x1000, 0, {0x203C, 0x1234, 0x9ABC}, "MOVE.L  #$12349ABC,D0", 3},
+      {0x1000, 0, {0x217C, 0x1234, 0x5678, 0x0010}, "MOVE.L  #$12345678,$0010(A0)", 4},
+      {0x1000, 0, {0x217C, 0x1234, 0x5678, 0x0020}, "MOVE.L  #$12345678,$0020(A0)", 4},
   };
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
