@@ -455,6 +455,11 @@ int16_t disassemble_line(uint32_t address, const uint16_t* words, AsmText& line,
 
 }  // namespace
 
+void disassembler_forget_renders() {
+  for (MemoEntry& e : memo) e = MemoEntry{};
+  for (LineEntry& e : lines) e = LineEntry{};
+}
+
 std::string expand_tabs(const std::string& text) {
   if (text.find('\t') == std::string::npos) return text;
   std::string out;

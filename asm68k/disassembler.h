@@ -20,6 +20,10 @@ int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS
 int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS],
                     char text[MAX_ASM_TEXT + 1], uint16_t& length, uint16_t processor);
 
+// The disassembler keeps renders it may meet again (see disassembler.cpp);
+// this empties them, for benchmarks that time a first listing.
+void disassembler_forget_renders();
+
 struct Row;
 // The same with explicit row lists (null-terminated, at most 8) in place of a
 // processor's: the engine behind disassemble(), open to other descriptions.
