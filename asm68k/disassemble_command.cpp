@@ -8,6 +8,7 @@
 #include <string>
 
 #include "asm68k/asm_commands.h"
+#include "asm68k/asm_text.h"
 #include "asm68k/listing.h"
 #include "shell/address.h"
 #include "shell/console.h"
@@ -28,7 +29,20 @@ constexpr uint32_t DEFAULT_COUNT = 10;
 
 struct Listing {
   uint8_t space = 0;
+  // The address prefix of the space and the symbol column of an address
+  // without a symbol: neither the processor mode nor the display settings
+  // change while a listing runs, so they are made once.
+  std::string prefix;
+  std::string blank_column;
 };
+
+// The address text of format_address: the prefix and six hexadecimal digits.
+void put_address(AsmText& text, const std::string& prefix, uint32_t address) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  text.append(prefix.data(), prefix.size());
+  if (text.n + 6 > AsmText::TEXT_ROOM) return;
+  for (int i = 0; i < 6; ++i) text.s[text.n++] = digits[(address >> (20 - 4 * i)) & 0xF];
+}
 
 uint16_t read_words(void* context, uint16_t space, uint32_t address, uint16_t count, uint16_t* buffer) {
   (void)context;
@@ -48,18 +62,25 @@ int16_t show_line(void* context, const ListingLine& line) {
     if (source && !disassemble_hooks.source_line(source)) return 0;
   }
 
-  std::string text;
-  format_address(text, line.address, listing.space);
+  // The line is built in place: address, words, symbol column, text.
+  AsmText text;
+  put_address(text, listing.prefix, line.address);
   text += ' ';
-  text += format_listing_words(line);
+  text.n += format_listing_words(line, text.s + text.n);
   if (line.complete) {
     text += ' ';
-    text += format_symbol_column(symbol_name_at(line.address), 1);
+    const char* name = symbol_name_at(line.address);
+    if (name) {
+      const std::string column = format_symbol_column(name, 1);
+      text.append(column.data(), column.size());
+    } else {
+      text.append(listing.blank_column.data(), listing.blank_column.size());
+    }
     text += ' ';
-    text += *line.text;
+    text += line.text;
   }
   text += '\n';
-  return put_text(text.c_str());
+  return put_text(text.s, text.n);
 }
 
 }  // namespace
@@ -96,6 +117,8 @@ int16_t disassemble_command(int16_t count, char** words) {
 
   Listing listing;
   listing.space = space;
+  listing.prefix = address_space_prefix(space);
+  listing.blank_column = format_symbol_column(nullptr, 1);
   ListingIo io{read_words, show_line, &listing};
   const uint16_t processor = cpu_is_68010 ? 1 : 0;
   uint32_t next = 0;

@@ -15,6 +15,14 @@ constexpr size_t MAX_ASM_TEXT = 127;  // mnemonic, operand and result texts
 // the 68000 and 1 for the 68010.
 int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS], std::string& text,
                     uint16_t& length, uint16_t processor);
+// The same into a caller's buffer of MAX_ASM_TEXT + 1 characters, for
+// callers that show many instructions (no string per instruction).
+int16_t disassemble(uint32_t address, const uint16_t words[MAX_INSTRUCTION_WORDS],
+                    char text[MAX_ASM_TEXT + 1], uint16_t& length, uint16_t processor);
+
+// The disassembler keeps renders it may meet again (see disassembler.cpp);
+// this empties them, for benchmarks that time a first listing.
+void disassembler_forget_renders();
 
 struct Row;
 // The same with explicit row lists (null-terminated, at most 8) in place of a

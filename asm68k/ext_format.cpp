@@ -13,7 +13,8 @@ bool is_flag(char c) { return c && std::strchr("-+ #0$@", c) != nullptr; }
 // width, a hexadecimal, octal or (without "+" and " ") decimal conversion.
 // Returns the characters used, or 0 (nothing written) for anything else,
 // which format_one takes in full. The digits are those format_one makes.
-size_t format_usual(const char* f, uint32_t value, std::string& out) {
+template <class Out>
+size_t format_usual(const char* f, uint32_t value, Out& out) {
   size_t i = 0;
   bool plus = false, blank = false, dollar = false, at = false, zero = false;
   for (;; ++i) {
@@ -96,7 +97,8 @@ size_t format_usual(const char* f, uint32_t value, std::string& out) {
 }
 
 // One conversion starting after its "%"; returns the characters used.
-size_t format_one(const char* f, uint32_t value, std::string& out) {
+template <class Out>
+size_t format_one(const char* f, uint32_t value, Out& out) {
   if (const size_t used = format_usual(f, value, out)) return used;
   size_t i = 0;
   bool plus = false, blank = false, dollar = false, at = false;
@@ -154,7 +156,7 @@ size_t format_one(const char* f, uint32_t value, std::string& out) {
     if (plus) ordinary += '+';
     if (blank) ordinary += ' ';
   }
-  out += prefix;
+  out += prefix.c_str();
   // The usual case (no flags, or zero padding, and a plain width) is
   // formatted here directly; anything else goes through snprintf.
   if ((ordinary.empty() || ordinary == "0") && width.find('.') == std::string::npos &&
@@ -199,10 +201,8 @@ size_t format_one(const char* f, uint32_t value, std::string& out) {
   return i;
 }
 
-}  // namespace
-
-std::string format_extended(const char* format, uint32_t value) {
-  std::string out;
+template <class Out>
+void format_into(const char* format, uint32_t value, Out& out) {
   for (size_t i = 0; format[i];) {
     if (format[i] != '%') {
       out += format[i++];
@@ -213,5 +213,17 @@ std::string format_extended(const char* format, uint32_t value) {
       i += 1 + format_one(format + i + 1, value, out);
     }
   }
+}
+
+}  // namespace
+
+std::string format_extended(const char* format, uint32_t value) {
+  std::string out;
+  format_into(format, value, out);
   return out;
+}
+
+void format_extended(const char* format, uint32_t value, AsmText& out) {
+  out.clear();
+  format_into(format, value, out);
 }

@@ -14,12 +14,12 @@ int16_t show(const ListingIo& io, uint32_t address, const uint16_t* words, uint1
              uint16_t processor, uint16_t* length) {
   uint16_t buffer[MAX_INSTRUCTION_WORDS] = {0, 0, 0, 0, 0};
   for (uint16_t i = 0; i < in_hand && i < MAX_INSTRUCTION_WORDS; ++i) buffer[i] = words[i];
-  std::string text;
+  char text[MAX_ASM_TEXT + 1] = "";
   uint16_t n = 1;
   disassemble(address, buffer, text, n, processor);
   if (n == 0) n = 1;
   *length = n;
-  ListingLine line{address, words, in_hand, n, n <= in_hand, &text};
+  ListingLine line{address, words, in_hand, n, n <= in_hand, text};
   return io.show_line(io.context, line);
 }
 
@@ -79,16 +79,25 @@ ListingResult list_range(const ListingIo& io, uint16_t space, uint32_t start, ui
   return LISTING_DONE;
 }
 
-std::string format_listing_words(const ListingLine& line) {
+size_t format_listing_words(const ListingLine& line, char* out) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
+  size_t n = 0;
   const uint16_t shown = line.complete ? line.length : line.in_hand;
   for (uint16_t i = 0; i < shown && i < MAX_INSTRUCTION_WORDS; ++i) {
     const uint16_t w = line.words[i];
-    const char word[4] = {digits[w >> 12], digits[(w >> 8) & 0xF], digits[(w >> 4) & 0xF], digits[w & 0xF]};
-    out.append(word, 4);
+    out[n++] = digits[w >> 12];
+    out[n++] = digits[(w >> 8) & 0xF];
+    out[n++] = digits[(w >> 4) & 0xF];
+    out[n++] = digits[w & 0xF];
   }
   if (line.complete)
-    for (uint16_t i = shown; i < MAX_INSTRUCTION_WORDS; ++i) out += "    ";
-  return out;
+    for (; n < MAX_LISTING_WORDS_TEXT; ++n) out[n] = ' ';
+  out[n] = '\0';
+  return n;
+}
+
+std::string format_listing_words(const ListingLine& line) {
+  char out[MAX_LISTING_WORDS_TEXT + 1];
+  const size_t n = format_listing_words(line, out);
+  return std::string(out, n);
 }

@@ -11,12 +11,12 @@
 #include "asm68k/disassembler.h"
 
 struct ListingLine {
-  uint32_t address;         // target address of the instruction (24-bit)
-  const uint16_t* words;    // the words in hand, from the instruction's first
-  uint16_t in_hand;         // how many of them there are (1 to 5)
-  uint16_t length;          // the instruction's length in words
-  bool complete;            // length <= in_hand: text is valid
-  const std::string* text;  // the instruction text ("****" when unknown)
+  uint32_t address;       // target address of the instruction (24-bit)
+  const uint16_t* words;  // the words in hand, from the instruction's first
+  uint16_t in_hand;       // how many of them there are (1 to 5)
+  uint16_t length;        // the instruction's length in words
+  bool complete;          // length <= in_hand: text is valid
+  const char* text;       // the instruction text ("****" when unknown)
 };
 
 struct ListingIo {
@@ -50,3 +50,7 @@ ListingResult list_range(const ListingIo& io, uint16_t space, uint32_t start, ui
 // instruction as "%04X" and four blanks per missing word up to five columns
 // (for a complete instruction), or only the words in hand (incomplete).
 std::string format_listing_words(const ListingLine& line);
+// The same into `out`, which has room for MAX_LISTING_WORDS_TEXT characters
+// and a terminating NUL; returns the number of characters.
+constexpr size_t MAX_LISTING_WORDS_TEXT = 4 * MAX_INSTRUCTION_WORDS;
+size_t format_listing_words(const ListingLine& line, char* out);

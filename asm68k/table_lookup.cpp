@@ -7,7 +7,14 @@
 
 #include "asm68k/tables.h"
 
+namespace {
+uint32_t faults_printed = 0;
+}  // namespace
+
+uint32_t table_fault_count() { return faults_printed; }
+
 void table_fault(const char* fmt, ...) {
+  ++faults_printed;
   va_list ap;
   va_start(ap, fmt);
   std::vfprintf(stderr, fmt, ap);
@@ -151,7 +158,11 @@ int first_placeholder(const char* text, size_t n, size_t& at) {
         if (v >= best) break;
         const size_t len = vsd_index.length[v];
         if (len > n - i) continue;
-        if (std::memcmp(text + i, vsd_table[v].name, len) != 0) continue;
+        // The first character matched by the index; the names are short.
+        const char* name = vsd_table[v].name;
+        size_t j = 1;
+        while (j < len && text[i + j] == name[j]) ++j;
+        if (j < len) continue;
         best = v;
         at = i;
         break;
@@ -179,7 +190,7 @@ int first_placeholder(const char* text, size_t n, size_t& at) {
 }  // namespace
 
 int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** vsd, const Bfd** bfd,
-                     int* offset) {
+                     int* offset, size_t* name_length) {
   if (!vsd_index.ready) build_vsd_index();
   size_t n = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
   size_t at = 0;
@@ -188,6 +199,7 @@ int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** v
   const Vsd* d = &vsd_table[v];
   *vsd = d;
   *offset = static_cast<int>(at);
+  if (name_length) *name_length = v < VSD_INDEXED ? vsd_index.length[v] : std::strlen(d->name);
   if (d->kind != 1 && d->kind != 2) {
     table_fault("SYSTEM ERROR. Undefined Kind of VSD \"%s\".\n", d->name);
     return -1;

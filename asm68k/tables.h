@@ -119,6 +119,8 @@ constexpr uint16_t SWAP_SET_ASSEMBLER = 1;     // assembler: short branches firs
 
 // Prints one "SYSTEM ERROR. ..." line (the text as given) to standard error.
 void table_fault(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// How many faults table_fault has printed so far.
+uint32_t table_fault_count();
 
 bool is_terminator(const Row* row);
 
@@ -137,9 +139,10 @@ uint16_t current_swap_set();
 
 // First VSD in list order whose name occurs in `text` (from byte 0 up to
 // `length`, or the whole text when length < 0). Result: 0 none, 1 found (vsd,
-// bfd and the name's offset filled in), -1 table fault (printed).
+// bfd and the name's offset filled in, and its length when `name_length` is
+// given), -1 table fault (printed).
 int find_placeholder(const char* text, int length, uint16_t owner, const Vsd** vsd, const Bfd** bfd,
-                     int* offset);
+                     int* offset, size_t* name_length = nullptr);
 
 // The BFD a VSD gives for an owner id, or null when the owner is not listed
 // (no message: find_placeholder prints it).

@@ -70,8 +70,9 @@ int16_t show_piece(const std::string& piece, bool key_check) {
 
 }  // namespace
 
-int16_t put_text(const char* text) {
-  size_t length = std::strlen(text);
+int16_t put_text(const char* text) { return put_text(text, std::strlen(text)); }
+
+int16_t put_text(const char* text, size_t length) {
   if (shell.echo_mode != ECHO_KILL && length > 0 && log_open()) {
     if (!log_text(text, length)) return 0;
   }
@@ -157,7 +158,8 @@ int16_t show_message_escaped() {
 }
 
 void flush_output(int flag) {
-  if (flag == 1 && shows_output() && !page_buffer.empty()) put_console_text(page_buffer.c_str());
+  if (flag == 1 && shows_output() && !page_buffer.empty())
+    put_console_text(page_buffer.data(), page_buffer.size());
   page_buffer.clear();
 }
 
@@ -183,15 +185,17 @@ void new_line() {
   if (!reporting_log_failure) write_log("\n", 1);
 }
 
-void put_console_text(const char* text) {
+void put_console_text(const char* text) { put_console_text(text, std::strlen(text)); }
+
+void put_console_text(const char* text, size_t length) {
   // Without a tab the text goes out as it is.
-  if (!std::strchr(text, '\t')) {
-    screen_write(text, std::strlen(text));
+  if (!std::memchr(text, '\t', length)) {
+    screen_write(text, length);
     return;
   }
   std::string out;
   size_t column = 0;
-  for (const char* p = text; *p; ++p) {
+  for (const char* p = text; p < text + length; ++p) {
     char c = *p;
     if (c == '\t') {
       size_t spaces = 8 - column % 8;

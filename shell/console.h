@@ -33,6 +33,8 @@ int16_t console_io(int16_t operation, const char* text);  // operations 1 and 3
 // Command output: logged, collected in the page buffer and written out, then
 // one waiting key is looked at (SPACE pauses, ESC and Ctrl-T stop).
 int16_t put_text(const char* text);
+// The same with the length known (a text without NUL characters).
+int16_t put_text(const char* text, size_t length);
 // printf-style put_text.
 int16_t put_textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One character (the first of text).
@@ -64,6 +66,7 @@ void new_line();
 // Raw screen output, below the echo mode and the log. Tabs are expanded to
 // the next multiple of 8 columns.
 void put_console_text(const char* text);
+void put_console_text(const char* text, size_t length);  // no NUL characters
 void put_console_char(char c);
 // CLS.
 void clear_screen();

@@ -1,6 +1,9 @@
 // Disassembly rate (and line assembly rate) over one megabyte of compiler output for the 68000
 // (code68k.bin, built by make_image.sh): the instructions are taken in order,
-// each starting where the previous one ended, as a listing would.
+// each starting where the previous one ended, as a listing would. The
+// disassembler keeps renders it may meet again: BM_DisassembleImage starts
+// every pass without them (a first listing), BM_DisassembleImageAgain keeps
+// them from pass to pass (the same code listed again).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,7 +30,7 @@ std::vector<uint16_t> load_image() {
   return words;
 }
 
-void BM_DisassembleImage(benchmark::State& state) {
+void list_image(benchmark::State& state, bool first_listing) {
   static const std::vector<uint16_t> image = load_image();
   if (image.size() < 16) {
     state.SkipWithError("code68k.bin not found");
@@ -36,6 +39,11 @@ void BM_DisassembleImage(benchmark::State& state) {
   int64_t instructions = 0;
   std::string text;
   for (auto _ : state) {
+    if (first_listing) {
+      state.PauseTiming();
+      disassembler_forget_renders();
+      state.ResumeTiming();
+    }
     size_t i = 0;
     while (i + 5 <= image.size()) {
       uint16_t length = 1;
@@ -49,7 +57,12 @@ void BM_DisassembleImage(benchmark::State& state) {
   state.counters["instructions"] =
       static_cast<double>(instructions) / static_cast<double>(state.iterations());
 }
+
+void BM_DisassembleImage(benchmark::State& state) { list_image(state, true); }
 BENCHMARK(BM_DisassembleImage)->Unit(benchmark::kMillisecond);
+
+void BM_DisassembleImageAgain(benchmark::State& state) { list_image(state, false); }
+BENCHMARK(BM_DisassembleImageAgain)->Unit(benchmark::kMillisecond);
 
 // The line assembler on the texts of the first 20000 instructions of the
 // image, each at its own address.

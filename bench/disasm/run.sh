@@ -7,10 +7,10 @@ bench="$build/bench/disasm/disasm_bench"
 [ -x "$bench" ] || { echo "disasm: $bench not built"; exit 0; }
 json=$("$bench" --benchmark_format=json 2>/dev/null)
 rate() {
-  echo "$json" | python3 -c 'import json,sys; b=[x for x in json.load(sys.stdin)["benchmarks"] if x["name"].startswith(sys.argv[1])][0]; print("%.0f" % b["items_per_second"])' "$1"
+  echo "$json" | python3 -c 'import json,sys; b=[x for x in json.load(sys.stdin)["benchmarks"] if x["name"] == sys.argv[1]][0]; print("%.0f" % b["items_per_second"])' "$1"
 }
 ours=$(rate BM_DisassembleImage)
-echo "disasm: ours    $ours instructions/s"
+echo "disasm: ours    $ours instructions/s (a first listing; listed again: $(rate BM_DisassembleImageAgain))"
 echo "asm:    ours    $(rate BM_AssembleListing) lines/s (texts of the same code)"
 if command -v m68k-linux-gnu-objdump >/dev/null 2>&1; then
   python3 - "$here/code68k.bin" "$ours" <<'PY'

@@ -123,6 +123,44 @@ TEST(Disassembler, UnknownFormsShowStarsWithLengthOne) {
   }
 }
 
+// Renders are kept and handed out again (those that read only the opcode
+// word, and whole instructions by the words they read); the same opcode word
+// in other company must still render from its own extension words, address
+// and processor, in any order.
+TEST(Disassembler, RepeatedOpcodeWordsRenderFromTheirOwnWords) {
+  const Case cases[] = {
+      {0x1000, 0, {0x303C, 0x1234}, "MOVE.W  #$1234,D0", 2},
+      {0x1000, 0, {0x303C, 0x5678}, "MOVE.W  #$5678,D0", 2},
+      {0x1000, 0, {0x66FE}, "BNE.S   $001000", 1},
+      {0x2000, 0, {0x66FE}, "BNE.S   $002000", 1},
+      {0x1000, 0, {0x48E7, 0xE002}, "MOVEM.L D0/D1/D2/A6,-(A7)", 2},
+      {0x1000, 0, {0x48E7, 0x0000}, "****", 1},  // the empty mask fails the row
+      {0x1000, 0, {0x48E7, 0x8000}, "MOVEM.L D0,-(A7)", 2},
+      {0x1000, 1, {0x42C0}, "MOVE.W  CCR,D0", 1},
+      {0x1000, 0, {0x42C0}, "****", 1},  // the 68010 form on a 68000
+      {0x1000, 1, {0x42C0}, "MOVE.W  CCR,D0", 1},
+      {0x1000, 1, {0x4E7A, 0x0801}, "MOVEC.L VBR,D0", 2},
+      {0x1000, 1, {0x4E7A, 0x0002}, "****", 1},  // CACR is excluded
+      {0x1000, 1, {0x4E7A, 0x0801}, "MOVEC.L VBR,D0", 2},
+      {0x1000, 0, {0x3030, 0x3004}, "MOVE.W  $04(A0,D3 .W),D0", 2},
+      {0x1000, 0, {0x3030, 0xB8FE}, "MOVE.W  -$02(A0,A3 .L),D0", 2},
+      {0x1000, 0, {0x203C, 0x1234, 0x5678}, "MOVE.L  #$12345678,D0", 3},
+      {0x1000, 0, {0x203C, 0x1234, 0x9ABC}, "MOVE.L  #$12349ABC,D0", 3},
+      {0x1000, 0, {0x217C, 0x1234, 0x5678, 0x0010}, "MOVE.L  #$12345678,$0010(A0)", 4},
+      {0x1000, 0, {0x217C, 0x1234, 0x5678, 0x0020}, "MOVE.L  #$12345678,$0020(A0)", 4},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      uint16_t length = 99;
+      int16_t result;
+      EXPECT_EQ(render(c, &length, &result), c.text);
+      EXPECT_EQ(length, c.length);
+      EXPECT_EQ(result, std::string(c.text) != "****");
+    }
+  }
+}
+
 TEST(Disassembler, UnknownProcessorLeavesTextAndPrintsFault) {
   std::string text = "unchanged";
   uint16_t length = 7;
@@ -166,6 +204,18 @@ TEST_F(DisassemblerSymbols, AddressesShowAsNamesUntouchedByPlaceholders) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text;
     EXPECT_EQ(length, c.length) << c.text;
   }
+}
+
+TEST_F(DisassemblerSymbols, ASymbolDefinedLaterShowsInTheSameWords) {
+  const Case plain{0x1100, 0, {0x66FE}, "BNE.S   $001100", 1};
+  const Case named{0x1100, 0, {0x66FE}, "BNE.S   later", 1};
+  uint16_t length;
+  int16_t result;
+  EXPECT_EQ(render(plain, &length, &result), plain.text);
+  symbols[0x1100] = "later";
+  EXPECT_EQ(render(named, &length, &result), named.text);
+  symbols.erase(0x1100);
+  EXPECT_EQ(render(plain, &length, &result), plain.text);
 }
 
 TEST(ExtendedFormat, FlagsAndSizes) {

@@ -45,7 +45,7 @@ int16_t show_line(void* context, const ListingLine& line) {
   char address[16];
   std::snprintf(address, sizeof address, "%06X ", line.address);
   std::string text = address + format_listing_words(line);
-  if (line.complete) text += " " + *line.text;
+  if (line.complete) text += std::string(" ") + line.text;
   t->lines.push_back(text);
   return t->stop_after < 0 || static_cast<int>(t->lines.size()) < t->stop_after;
 }
