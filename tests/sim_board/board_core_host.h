@@ -3,11 +3,16 @@
 // reset brackets and mailbox handshake the host software uses.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "sim/board/board.h"
+
+#include <gtest/gtest.h>
 
 namespace board_test {
 
@@ -296,6 +301,22 @@ struct Host {
     out(0x110, emuctl);
   }
 };
+
+// A file name in the test's temporary directory that no other test process
+// uses at the same time (the cases of one suite run in parallel, and other
+// checkouts run the same suite). They go when the process ends.
+inline std::string scratch_path(const std::string& name) {
+  struct Scratch {
+    std::vector<std::string> paths;
+    ~Scratch() {
+      std::error_code ignored;
+      for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
+    }
+  };
+  static Scratch scratch;
+  scratch.paths.push_back(::testing::TempDir() + name + "." + std::to_string(getpid()));
+  return scratch.paths.back();
+}
 
 // Powers the board up and runs the host's start-up of the control and
 // emulation units.  `target_text`, when given, is written to a model file.

@@ -4,6 +4,7 @@
 // for a run of table writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -124,10 +125,12 @@ const Scenario scenarios[] = {
 void start(Host& h, const Scenario& s) {
   std::string model;
   if (s.model[0] != '\0') {
-    model = testing::TempDir() + "list_model.txt";
+    model = board_test::scratch_path("list_model.txt");
     std::ofstream(model) << s.model;
   }
-  ASSERT_TRUE(board_test::power_up(h, 512, 68000, model));
+  const bool up = board_test::power_up(h, 512, 68000, model);
+  if (!model.empty()) std::remove(model.c_str());  // read at power-up
+  ASSERT_TRUE(up);
   if (s.target_clock)
     h.configure([&h] {
       h.sysctl &= 0x3F;

@@ -12,7 +12,7 @@ using board_test::Host;
 namespace {
 
 std::string write_model(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = board_test::scratch_path(name);
   std::ofstream(path) << text;
   return path;
 }

@@ -61,10 +61,12 @@ std::vector<uint8_t> pattern(uint32_t count) {
 bool start(Host& h, const Scenario& s) {
   std::string model;
   if (s.model[0] != '\0') {
-    model = testing::TempDir() + "polled_model.txt";
+    model = board_test::scratch_path("polled_model.txt");
     std::ofstream(model) << s.model;
   }
-  if (!board_test::power_up(h, 512, 68000, model)) return false;
+  const bool up = board_test::power_up(h, 512, 68000, model);
+  if (!model.empty()) std::remove(model.c_str());  // read at power-up
+  if (!up) return false;
   if (s.emulation) h.map_all(0, 16, 2, 0);
   if (s.target_clock)
     h.configure([&h] {

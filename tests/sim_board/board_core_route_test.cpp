@@ -25,7 +25,7 @@ constexpr uint32_t DATA = 0x20000;          // page 0x20
 constexpr uint16_t DATA_PAGE = 0x20;
 
 std::string write_model(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = board_test::scratch_path(name);
   std::ofstream(path) << text;
   return path;
 }

@@ -28,7 +28,7 @@ constexpr uint32_t FAULT_HANDLER = 0x2000;    // bus and address error
 constexpr uint32_t ILLEGAL_HANDLER = 0x2100;  // illegal instruction
 
 std::string write_model(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = board_test::scratch_path(name);
   std::ofstream(path) << text;
   return path;
 }

@@ -13,8 +13,18 @@ using board_test::Host;
 
 namespace {
 
+// The model files of these tests, in a directory of this process's own.
+std::string own_folder() {
+  static const std::string folder = [] {
+    const std::string path = board_test::scratch_path("board_core_models");
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
 std::string write_file(const std::string& name, const std::string& text) {
-  std::string path = ::testing::TempDir() + name;
+  std::string path = own_folder() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -101,7 +111,7 @@ TEST(BoardTargetModel, ManyRegionsAreKeptInAddressOrderAndFound) {
 
 // What a user may hand over as the model file instead of one.
 TEST(BoardTargetModel, AFileThatIsNoModelIsRefusedByName) {
-  const std::string dir = ::testing::TempDir() + "board_core_model_dir";
+  const std::string dir = board_test::scratch_path("board_core_model_dir");
   std::filesystem::create_directories(dir);
   struct Case {
     std::string path;
@@ -114,7 +124,7 @@ TEST(BoardTargetModel, AFileThatIsNoModelIsRefusedByName) {
       {write_file("board_core_comments.tgt", "# nothing yet\n\n"), "the target model file holds no settings"},
       {write_file("board_core_huge.tgt", std::string(1 << 20, '\n') + "ram 0 4K\n"),
        "the target model file is larger than 1 MB"},
-      {::testing::TempDir() + "board_core_nowhere.tgt", "cannot open the target model file"},
+      {board_test::scratch_path("board_core_nowhere.tgt"), "cannot open the target model file"},
   };
   for (const Case& c : cases) {
     TargetModel m;
@@ -137,7 +147,7 @@ TEST(BoardTargetModel, AModelFileOfExactlyOneMegabyteIsRead) {
 // What a user may name as an image: the error names the model file and the
 // line of the region.
 TEST(BoardTargetModel, AnImageThatDoesNotFitItsRegionIsRefusedAtItsLine) {
-  const std::string folder = ::testing::TempDir() + "board_core_images";
+  const std::string folder = board_test::scratch_path("board_core_images");
   std::filesystem::create_directories(folder + "/subfolder");
   std::ofstream(folder + "/empty.bin", std::ios::binary);
   std::ofstream(folder + "/five.bin", std::ios::binary) << "12345";
@@ -167,8 +177,7 @@ TEST(BoardTargetModel, AnImageThatDoesNotFitItsRegionIsRefusedAtItsLine) {
 
 TEST(BoardTargetModel, SettingsAreRead) {
   std::string image = write_file("board_core_image.bin", std::string("\x12\x34\x56", 3));
-  std::string folder = ::testing::TempDir();
-  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  const std::string folder = own_folder();
   TargetModel m;
   std::string err;
   ASSERT_EQ(target_parse("POWER off   # unplugged\nclock 12.5\nram 0 $10000\n"
@@ -206,7 +215,7 @@ TEST(BoardTargetModel, BoardRefusesAMalformedFileAndRunsTheGoodOne) {
   EXPECT_NE(err.find(":2:"), std::string::npos) << err;
   EXPECT_EQ(board_in(0x100), 0xFF);
 
-  c.target_file = ::testing::TempDir() + "board_core_absent.tgt";
+  c.target_file = board_test::scratch_path("board_core_absent.tgt");
   EXPECT_EQ(board_init(c, &err), 0);
   EXPECT_NE(err.find("board_core_absent.tgt"), std::string::npos) << err;
 
