@@ -306,15 +306,17 @@ uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, u
   if (!board_pass_accesses(2 * uint64_t{n})) return 0;
   // The page's bytes in target order: what memory_monitor_write and the
   // verify read of each byte would store and read back.
+  // The host's bytes never lie in the board's memory, so the page holds
+  // them once copied; the verify reads them back all the same, and a byte
+  // that reads back different fails the write there.
   uint8_t* page = reinterpret_cast<uint8_t*>(route.write) + (m.cur & (BLOCK_BYTES - 1));
-  uint32_t written = 0;
-  for (; written < n; ++written) {
-    page[written] = bytes[written];
-    if (m.verify && page[written] != bytes[written]) {
-      m.failed = true;
-      m.status = MST_VERIFY;
-      break;
-    }
+  std::memcpy(page, bytes, n);
+  uint32_t written = n;
+  if (m.verify && std::memcmp(page, bytes, n) != 0) {
+    written = 0;
+    while (page[written] == bytes[written]) ++written;
+    m.failed = true;
+    m.status = MST_VERIFY;
   }
   m.cur = (m.cur + written) & 0xFFFFFF;
   m.moved += n;  // after a failure the rest of the bytes are only counted
