@@ -287,9 +287,30 @@ void monitor_byte(uint8_t value, bool is_command) {
   }
 }
 
+namespace {
+
+// The request fields of a command but the last one: each only joins the
+// request, so every status read of the run sees the same; the last field
+// starts the command and is written on its own.
+uint32_t request_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status) {
+  MonitorState& m = mon();
+  if (g_sim_board.mailbox.next_is_command || m.request_len + 1u >= m.request_need) return 0;
+  uint32_t n = uint32_t(m.request_need - m.request_len - 1u);
+  if (n > count) n = count;
+  status = mailbox_status();
+  if (!(status & ready)) return 0;
+  if (!board_pass_accesses(2 * uint64_t{n})) return 0;
+  std::memcpy(&m.request[m.request_len], bytes, n);
+  m.request_len = uint8_t(m.request_len + n);
+  return n;
+}
+
+}  // namespace
+
 uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status) {
   SimBoard& b = g_sim_board;
   MonitorState& m = mon();
+  if (m.phase == MP_REQUEST) return request_run(bytes, count, ready, status);
   if (m.phase != MP_WRITE_DATA || m.unit != 1 || m.failed || b.mailbox.next_is_command) return 0;
   // Every status read of the run sees the same: the monitor listening, the
   // reply not queued before the last byte.
