@@ -66,7 +66,7 @@ int16_t load_event_file(const std::string& name) {
     }
     read = read_object_line(file, line);
     if (read != LineRead::got_line) break;
-    if (line.text[0] == '&' && load_hooks.event_line && !load_hooks.event_line(line.c_str()))
+    if (line.c_str()[0] == '&' && load_hooks.event_line && !load_hooks.event_line(line.c_str()))
       report_pending();
   }
   const bool read_failed = std::ferror(file) != 0;

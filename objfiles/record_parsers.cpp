@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The length of the text without its line end.
@@ -13,15 +17,47 @@ size_t body_length(const char* text) {
   return n;
 }
 
+#if defined(__SSE2__)
+// Eight data bytes from the sixteen digits at `text` into `out`, their sum
+// added to `sum`. False when one of the sixteen is no hexadecimal digit
+// (either case), as hex_digit_value decides.
+bool read_eight_bytes(const char* text, uint8_t* out, uint32_t& sum) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  // A digit is at most 9 above "0"; a letter, once made lower case, at most
+  // 5 above "a" (both compared unsigned, so what lies below wraps high).
+  const __m128i digit = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+  const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+  if (_mm_movemask_epi8(_mm_or_si128(is_digit, is_letter)) != 0xFFFF) return false;
+  const __m128i value = _mm_or_si128(_mm_and_si128(is_digit, digit),
+                                     _mm_and_si128(is_letter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+  // Each 16-bit lane holds a pair: its high digit in the low byte.
+  const __m128i high = _mm_and_si128(value, _mm_set1_epi16(0x00FF));
+  const __m128i low = _mm_srli_epi16(value, 8);
+  const __m128i bytes = _mm_packus_epi16(_mm_or_si128(_mm_slli_epi16(high, 4), low), _mm_setzero_si128());
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  sum += static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_sad_epu8(bytes, _mm_setzero_si128())));
+  return true;
+}
+#endif
+
 // Reads `count` data bytes and then the checksum byte from `text`, which
 // must hold exactly that many digit pairs. Adds every data byte to `sum`.
+// Eight bytes at a time where the processor allows (the length check has
+// made sure the text holds them), the rest one by one.
 bool read_data_and_checksum(const char* text, size_t length, uint16_t count, ObjectRecord& record,
                             uint32_t& sum, uint32_t& checksum) {
   if (length != 2u * count + 2u) return false;
+  uint16_t i = 0;
+  uint32_t added = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= count; i = static_cast<uint16_t>(i + 8))
+    if (!read_eight_bytes(text + 2 * i, record.data.data() + i, added)) return false;
+#endif
   // A digit that is not one is -1: OR-ed over all bytes it shows at the end.
   int invalid = 0;
-  uint32_t added = 0;
-  for (uint16_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     const int byte = hex_byte_value(text + 2 * i);
     invalid |= byte;
     record.data[i] = static_cast<uint8_t>(byte);

@@ -1,6 +1,7 @@
 // LOAD of a 4 MB S-record file: the whole path (parse, gather into 1024-byte
 // blocks, monitor writes over the mailbox into the simulated board's
-// emulation memory), and the parse-and-gather path alone.
+// emulation memory), and the parse-and-gather path alone. run.sh gives it
+// its standard input from /dev/null, as a scripted session has a file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -74,6 +75,11 @@ size_t file_bytes(const std::string& name) {
 }
 
 void BM_LoadIntoEmulationMemory(benchmark::State& state) {
+  // The program's own console set-up, when the keys come from a file as in
+  // a scripted run: LOAD's key check before each line then asks no more of
+  // the system than it does there. (From a terminal the check reads the
+  // keyboard, as an interactive LOAD does.)
+  if (!isatty(STDIN_FILENO)) terminal_init();
   PortBackendConfig config;
   std::string message;
   if (!start_port_backend(config, message) || initialise_board_and_units() != 1) {

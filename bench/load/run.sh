@@ -6,7 +6,7 @@ set -e
 BUILD=${1:-build}
 BENCH="$BUILD/bench/load/load_bench"
 if [ -x "$BENCH" ]; then
-  "$BENCH" --benchmark_min_time=0.5
+  "$BENCH" --benchmark_min_time=0.5 < /dev/null
 else
   echo "load: $BENCH not built"
 fi

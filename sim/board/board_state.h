@@ -265,7 +265,8 @@ void monitor_byte(uint8_t value, bool is_command);
 // A run of the host's polled data bytes into a write transaction (see
 // board_out_polled), taken at once where nothing can happen between them:
 // the CPU stopped, no interrupt source due, byte units into memory with a
-// fast route. Returns how many of the bytes it took (0: none, take the next
+// fast route; likewise the request fields of any command but the last one,
+// which starts the command. Returns how many of the bytes it took (0: none, take the next
 // pair of accesses one by one); `status` is what each MBSTAT read showed.
 // Nothing is done unless the MBSTAT reads show a bit of `ready`.
 uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status);

@@ -12,6 +12,9 @@
 // and its cycles are never seen by the analysis units.
 #include "sim/board/memory_system.h"
 
+#include <algorithm>
+#include <array>
+
 #include "sim/board/bus_cycle.h"
 
 namespace {
@@ -29,11 +32,29 @@ TargetRegion* target_page_region(TargetModel& t, uint32_t first) {
   return r;
 }
 
+// What decides the fast routes besides each page's map entries and target
+// region, read once for a whole recomputation.
+struct RouteConditions {
+  bool target_berr = false;  // BERR* low and enabled: no target page is plain
+  // Emulation memory cycles have work to do: auto-wait with wait states, or
+  // BERR sampling while BERR* is low.
+  bool emem_slowed = false;
+};
+
+RouteConditions route_conditions() {
+  const SimBoard& b = g_sim_board;
+  RouteConditions c;
+  c.target_berr = control_target_berr();
+  c.emem_slowed =
+      ((b.emsel & EMSEL_I_AUTOWAIT) && (b.waitctl & 7)) || ((b.emsel & EMSEL_F_BERR) && c.target_berr);
+  return c;
+}
+
 // The fast route of a target (US) page.
-PageRoute target_route(uint32_t page) {
+PageRoute target_route(uint32_t page, const RouteConditions& c) {
   TargetModel& t = g_sim_board.target;
   PageRoute r;
-  if (!t.powered || control_target_berr()) return r;
+  if (!t.powered || c.target_berr) return r;
   const uint32_t address = page * BLOCK_BYTES;
   TargetRegion* region = target_page_region(t, address);
   // A region at an odd base has its pages' words straddling stored words.
@@ -44,16 +65,14 @@ PageRoute target_route(uint32_t page) {
 }
 
 // The fast route of a map entry; `us` is the page's target route.
-PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
+PageRoute route_of_entry(uint16_t e, const PageRoute& us, const RouteConditions& c) {
   SimBoard& b = g_sim_board;
   PageRoute r;
   switch (e & 3) {
     case ATTR_RO:
     case ATTR_RW:
       // A missing block floats; auto-wait and BERR sampling add work.
-      if (!emem_present(e)) break;
-      if ((b.emsel & EMSEL_I_AUTOWAIT) && (b.waitctl & 7)) break;
-      if ((b.emsel & EMSEL_F_BERR) && control_target_berr()) break;
+      if (!emem_present(e) || c.emem_slowed) break;
       r.read = &b.emem.words[(uint32_t(e) >> 2) * (BLOCK_BYTES / 2)];
       if ((e & 3) == ATTR_RW) r.write = r.read;
       break;
@@ -65,18 +84,25 @@ PageRoute route_of_entry(uint16_t e, const PageRoute& us) {
 
 }  // namespace
 
+// The target routes of all pages first, then the table row by row (one
+// function code after the other), so that it is written in address order.
 void memory_route_all() {
   SimBoard& b = g_sim_board;
   b.routes_stale = false;
   BoardBus::forget_routes();
-  for (uint32_t page = 0; page < MAP_PAGES; ++page) {
-    const PageRoute us = target_route(page);
-    for (unsigned fc = 0; fc < 8; ++fc) {
-      // The function codes outside the map's four spaces go to the target.
-      const uint8_t space = map_space_of_fc(fc);
-      b.route[fc * MAP_PAGES + page] =
-          space == 0xFF ? us : route_of_entry(b.map[space * MAP_PAGES + page], us);
+  const RouteConditions c = route_conditions();
+  std::array<PageRoute, MAP_PAGES> us;
+  for (uint32_t page = 0; page < MAP_PAGES; ++page) us[page] = target_route(page, c);
+  for (unsigned fc = 0; fc < 8; ++fc) {
+    PageRoute* row = &b.route[fc * MAP_PAGES];
+    // The function codes outside the map's four spaces go to the target.
+    const uint8_t space = map_space_of_fc(fc);
+    if (space == 0xFF) {
+      std::copy(us.begin(), us.end(), row);
+      continue;
     }
+    const uint16_t* entries = &b.map[space * MAP_PAGES];
+    for (uint32_t page = 0; page < MAP_PAGES; ++page) row[page] = route_of_entry(entries[page], us[page], c);
   }
 }
 
@@ -91,8 +117,9 @@ void memory_route_space_page(uint32_t space, uint32_t page) {
   BoardBus::forget_routes();
   space &= 3;
   page &= MAP_PAGES - 1;
+  const RouteConditions c = route_conditions();
   b.route[FC_OF_SPACE[space] * MAP_PAGES + page] =
-      route_of_entry(b.map[space * MAP_PAGES + page], target_route(page));
+      route_of_entry(b.map[space * MAP_PAGES + page], target_route(page, c), c);
 }
 
 void memory_reset_map() {

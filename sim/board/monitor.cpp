@@ -287,9 +287,30 @@ void monitor_byte(uint8_t value, bool is_command) {
   }
 }
 
+namespace {
+
+// The request fields of a command but the last one: each only joins the
+// request, so every status read of the run sees the same; the last field
+// starts the command and is written on its own.
+uint32_t request_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status) {
+  MonitorState& m = mon();
+  if (g_sim_board.mailbox.next_is_command || m.request_len + 1u >= m.request_need) return 0;
+  uint32_t n = uint32_t(m.request_need - m.request_len - 1u);
+  if (n > count) n = count;
+  status = mailbox_status();
+  if (!(status & ready)) return 0;
+  if (!board_pass_accesses(2 * uint64_t{n})) return 0;
+  std::memcpy(&m.request[m.request_len], bytes, n);
+  m.request_len = uint8_t(m.request_len + n);
+  return n;
+}
+
+}  // namespace
+
 uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, uint8_t& status) {
   SimBoard& b = g_sim_board;
   MonitorState& m = mon();
+  if (m.phase == MP_REQUEST) return request_run(bytes, count, ready, status);
   if (m.phase != MP_WRITE_DATA || m.unit != 1 || m.failed || b.mailbox.next_is_command) return 0;
   // Every status read of the run sees the same: the monitor listening, the
   // reply not queued before the last byte.
@@ -306,15 +327,17 @@ uint32_t monitor_data_run(const uint8_t* bytes, uint32_t count, uint8_t ready, u
   if (!board_pass_accesses(2 * uint64_t{n})) return 0;
   // The page's bytes in target order: what memory_monitor_write and the
   // verify read of each byte would store and read back.
+  // The host's bytes never lie in the board's memory, so the page holds
+  // them once copied; the verify reads them back all the same, and a byte
+  // that reads back different fails the write there.
   uint8_t* page = reinterpret_cast<uint8_t*>(route.write) + (m.cur & (BLOCK_BYTES - 1));
-  uint32_t written = 0;
-  for (; written < n; ++written) {
-    page[written] = bytes[written];
-    if (m.verify && page[written] != bytes[written]) {
-      m.failed = true;
-      m.status = MST_VERIFY;
-      break;
-    }
+  std::memcpy(page, bytes, n);
+  uint32_t written = n;
+  if (m.verify && std::memcmp(page, bytes, n) != 0) {
+    written = 0;
+    while (page[written] == bytes[written]) ++written;
+    m.failed = true;
+    m.status = MST_VERIFY;
   }
   m.cur = (m.cur + written) & 0xFFFFFF;
   m.moved += n;  // after a failure the rest of the bytes are only counted

@@ -302,7 +302,8 @@ struct Cpu : CpuState {
   // take: the caller decides how much time passes until one arrives.
   RunResult run(uint64_t budget);
 
-  // Dispatch table, built once per Bus type.
+  // Dispatch table, set up once per Bus type (each entry decoded the first
+  // time its opcode runs, detail::op_decode_first).
   using Handler = void (*)(Cpu&, uint16_t);
   static Handler table[65536];
   static bool table_built;

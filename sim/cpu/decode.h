@@ -4,6 +4,7 @@
 // instructions are decoded for both models; their handlers check the model.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -408,12 +409,22 @@ H<B> decode(uint16_t op) {
   return nullptr;
 }
 
+// The entry every opcode starts with: it decodes the opcode the first time
+// it runs, puts its handler in the table and runs it. A program uses a few
+// hundred of the 65536 opcodes, so the table costs a fill at start-up rather
+// than a decode of every opcode; each opcode still runs the handler decode
+// gives it (op_illegal for what decodes to none).
+template <class B>
+void op_decode_first(Cpu<B>& c, uint16_t op) {
+  H<B> h = decode<B>(op);
+  if (!h) h = &op_illegal<B>;
+  Cpu<B>::table[op] = h;
+  h(c, op);
+}
+
 template <class B>
 void build_table(typename Cpu<B>::Handler* table) {
-  for (unsigned op = 0; op < 65536; op++) {
-    H<B> h = decode<B>(uint16_t(op));
-    table[op] = h ? h : &op_illegal<B>;
-  }
+  std::fill(table, table + 65536, &op_decode_first<B>);
 }
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 // Reading lines of object files, and the default extension of their names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,6 +111,81 @@ TEST(ObjectLines, ACarriageReturnGoesOnlyAtTheEndOfTheText) {
   // A CR inside the line stays; one before a NUL ends the text like a line end.
   const std::string content("A\rB\r\nC\r\0D\r\n\r\r\n", 14);
   EXPECT_EQ(lines_of(content), (std::vector<std::string>{"A\rB", "C", "\r"}));
+}
+
+// The file is read in blocks: lines of every length up to the limit and
+// beyond it, with LF and CR LF ends, a NUL and a CR now and then, placed so
+// that many of them straddle the end of a block, come out as a plain
+// reading of the text line by line says.
+TEST(ObjectLines, LinesAcrossTheReadBlocksComeOutWhole) {
+  std::string content;
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  while (content.size() < 3 * OBJECT_READ_BLOCK + 100) {
+    const size_t length = next(5) == 0 ? OBJECT_LINE_MAX - 2 + next(6) : next(700);
+    std::string text(length, 'S');
+    for (char& ch : text) ch = static_cast<char>('0' + next(10));
+    if (length > 0 && next(8) == 0) text[next(static_cast<uint32_t>(length))] = '\0';
+    if (length > 0 && next(8) == 0) text.back() = '\r';
+    content += text + (next(2) ? "\r\n" : "\n");
+  }
+  content += "S9";  // a last line without a line end
+
+  // The reference: the same rules applied to the whole text at once.
+  struct Expected {
+    LineRead read;
+    std::string text;
+  };
+  std::vector<Expected> expected;
+  for (size_t at = 0; at < content.size();) {
+    size_t lf = content.find('\n', at);
+    const size_t stop = lf == std::string::npos ? content.size() : lf;
+    std::string raw = content.substr(at, stop - at);
+    at = lf == std::string::npos ? content.size() : lf + 1;
+    const size_t characters = !raw.empty() && raw.back() == '\r' ? raw.size() - 1 : raw.size();
+    if (characters > OBJECT_LINE_MAX) {
+      expected.push_back({LineRead::too_long, ""});
+      continue;
+    }
+    std::string text = raw.substr(0, std::min(raw.find('\0'), OBJECT_LINE_MAX));
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    expected.push_back({LineRead::got_line, text});
+  }
+
+  FILE* f = file_of(content);
+  ObjectLine line;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    ASSERT_EQ(read_object_line(f, line), expected[i].read);
+    EXPECT_EQ(line.number, i + 1);
+    if (expected[i].read == LineRead::got_line) {
+      EXPECT_EQ(std::string(line.c_str()), expected[i].text);
+      EXPECT_EQ(line.length, expected[i].text.size());
+    }
+  }
+  EXPECT_EQ(read_object_line(f, line), LineRead::end_of_file);
+  std::fclose(f);
+}
+
+// A line far longer than a block is consumed whole, and the line behind it
+// is read from wherever in a block it begins.
+TEST(ObjectLines, ALineLongerThanABlockIsSkippedWhole) {
+  for (size_t length :
+       {OBJECT_READ_BLOCK - 1, OBJECT_READ_BLOCK, OBJECT_READ_BLOCK + 1, 3 * OBJECT_READ_BLOCK}) {
+    SCOPED_TRACE(length);
+    FILE* f = file_of("S1\n" + std::string(length, 'A') + "\nnext\r\n");
+    ObjectLine line;
+    EXPECT_EQ(read_object_line(f, line), LineRead::got_line);
+    EXPECT_EQ(read_object_line(f, line), LineRead::too_long);
+    EXPECT_EQ(line.number, 2u);
+    ASSERT_EQ(read_object_line(f, line), LineRead::got_line);
+    EXPECT_STREQ(line.c_str(), "next");
+    EXPECT_EQ(read_object_line(f, line), LineRead::end_of_file);
+    std::fclose(f);
+  }
 }
 
 TEST(ObjectFileNames, DefaultExtensionOnlyWithoutAPoint) {

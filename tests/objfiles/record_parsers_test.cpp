@@ -109,6 +109,50 @@ TEST(MotorolaRecords, LongestRecordsAndBinaryGarbageStayInBounds) {
   }
 }
 
+// The data digits are read several at a time: every character at every
+// place of a 20-byte record (two blocks of eight and a tail of four) is
+// judged as a digit of either case or as no digit, on its own.
+TEST(MotorolaRecords, EveryCharacterAtEveryDataPlaceIsJudgedAlone) {
+  constexpr int COUNT = 20;
+  const char* digits = "0123456789ABCDEF";
+  uint8_t base[COUNT];
+  for (int i = 0; i < COUNT; ++i) base[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (int place = 0; place < 2 * COUNT; ++place) {
+    for (int c = 1; c < 256; ++c) {
+      const char ch = static_cast<char>(c);
+      std::string text;
+      for (int i = 0; i < COUNT; ++i) {
+        text += digits[base[i] >> 4];
+        text += digits[base[i] & 15];
+      }
+      text[place] = ch;
+      const bool is_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+      std::vector<uint8_t> expected(base, base + COUNT);
+      if (is_digit) {
+        const int v = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        uint8_t& b = expected[place / 2];
+        b = place % 2 ? static_cast<uint8_t>((b & 0xF0) | v) : static_cast<uint8_t>((b & 0x0F) | v << 4);
+      }
+      uint32_t sum = COUNT + 3 + 0x12 + 0x34;
+      for (uint8_t b : expected) sum += b;
+      char head[16];
+      char tail[4];
+      snprintf(head, sizeof head, "S1%02X1234", COUNT + 3);
+      snprintf(tail, sizeof tail, "%02X", ~sum & 0xFF);
+      const std::string line = head + text + tail;
+      ObjectRecord r;
+      parse_motorola_record(line.c_str(), r);
+      SCOPED_TRACE("place " + std::to_string(place) + ", character " + std::to_string(c));
+      if (!is_digit) {
+        EXPECT_EQ(r.kind, RECORD_IGNORED);
+        continue;
+      }
+      ASSERT_EQ(r.kind, RECORD_DATA);
+      EXPECT_EQ(bytes_of(r), expected);
+    }
+  }
+}
+
 TEST(IntelRecords, EveryTypeAndTheSegmentState) {
   IntelSegmentState state;
   ObjectRecord r;

@@ -95,6 +95,33 @@ bool finish(Host& h, Outcome& o) {
   return true;
 }
 
+// Bytes to the monitor through board_out_polled, each byte it leaves made
+// one by one, as the host's mb_send does.
+void send_polled(Host& h, const std::vector<uint8_t>& data) {
+  uint32_t sent = 0;
+  while (sent < data.size()) {
+    uint8_t status = 0;
+    sent += board_out_polled(0x131, MBSTAT_TXRDY, 0x130, data.data() + sent, uint32_t(data.size()) - sent,
+                             status);
+    if (sent < data.size()) {
+      EXPECT_TRUE(h.poll_status(MBSTAT_TXRDY));
+      h.out(0x130, data[sent++]);
+    }
+  }
+}
+
+// The request of a byte write through board_out_polled.
+bool send_request_polled(Host& h, const Scenario& s) {
+  std::vector<uint8_t> req{s.space};
+  Host::put32(req, s.address);
+  Host::put32(req, s.count);
+  req.push_back(uint8_t(s.verify));
+  req.push_back(uint8_t(s.verify >> 8));
+  if (!h.send_command(0x21)) return false;
+  send_polled(h, req);
+  return true;
+}
+
 // Reads the written range back through polled reads of `chunk` bytes, or
 // access by access when `polled` is false, and notes the time at the end.
 void read_back(Host& h, const Scenario& s, bool polled, Outcome& o) {
@@ -104,7 +131,12 @@ void read_back(Host& h, const Scenario& s, bool polled, Outcome& o) {
     std::vector<uint8_t> req{s.space};
     Host::put32(req, s.address + at);
     Host::put32(req, n);
-    ASSERT_TRUE(h.send_command(0x20) && h.send(req));
+    ASSERT_TRUE(h.send_command(0x20));
+    if (polled) {
+      send_polled(h, req);
+    } else {
+      ASSERT_TRUE(h.send(req));
+    }
     std::vector<uint8_t> data(n);
     if (polled) {
       uint32_t got = 0;
@@ -143,17 +175,8 @@ Outcome polled(const Scenario& s, const std::vector<uint8_t>& data) {
   Host h;
   Outcome o;
   EXPECT_TRUE(start(h, s));
-  EXPECT_TRUE(send_request(h, s));
-  uint32_t sent = 0;
-  while (sent < data.size()) {
-    uint8_t status = 0;
-    sent += board_out_polled(0x131, MBSTAT_TXRDY, 0x130, data.data() + sent, uint32_t(data.size()) - sent,
-                             status);
-    if (sent < data.size()) {
-      EXPECT_TRUE(h.poll_status(MBSTAT_TXRDY));
-      h.out(0x130, data[sent++]);
-    }
-  }
+  EXPECT_TRUE(send_request_polled(h, s));
+  send_polled(h, data);
   EXPECT_TRUE(finish(h, o));
   read_back(h, s, true, o);
   return o;
