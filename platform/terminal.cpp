@@ -154,6 +154,10 @@ void terminal_write(const char* text) { terminal_write(text, std::strlen(text));
 void terminal_capture_output(std::string* capture) { output_capture = capture; }
 
 size_t terminal_columns() {
+  // Neither side a terminal (a script into a file or pipe): no size to ask
+  // for, and no ioctl for every line read.
+  static const bool any_terminal = isatty(STDOUT_FILENO) || isatty(STDIN_FILENO);
+  if (!any_terminal) return 80;
   winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
   if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
