@@ -4,12 +4,15 @@
 // protection, guarded access, the bus timeout and the wait states, and hands
 // the cycle to the analysis units.  Straight code and table lookups only.
 //
-// The common cycle is a plain memory access: the page's precomputed route
-// (SimBoard::route) gives the host address of the memory behind it, and the
-// analysis units' straight line follows, all inlined into the CPU's
-// instruction handlers.  Everything else (RO writes, NO pages, missing
-// memory, BERR, auto-wait, the reset vector fetch) takes the full routing,
-// kept out of line.
+// The common cycle is a plain memory access on the page the cycle's kind
+// (instruction stream, data read, data write) used last, where no event
+// channel can hit: the kept route gives the host address of the memory
+// behind it, and the analysis units store the frame and the coverage bits,
+// all inlined into the CPU's instruction handlers. A cycle on another page,
+// or on one where a channel may hit, goes out of line to the page's
+// precomputed route (SimBoard::route) and the channel lookup. Everything
+// else (RO writes, NO pages, missing memory, BERR, auto-wait, the reset
+// vector fetch) takes the full routing, kept out of line too.
 #pragma once
 
 #include <cassert>
@@ -19,9 +22,11 @@
 
 // A route kept by the bus (see BoardBus::kept_fetch).
 struct KeptRoute {
-  uint32_t key = ~0u;  // function code << 12 | page; ~0: none kept
+  uint64_t key = ~uint64_t{0};        // BoardBus::route_key of the page; ~0: none kept
+  uint64_t quiet_key = ~uint64_t{0};  // the key again while the page is quiet, else ~0
   StoredWord* page = nullptr;
-  const PageMasks* masks = nullptr;
+  const PageMasks* masks = nullptr;  // the analysis units' entry of its 64 KB page
+  uint8_t coverage = 0;              // the coverage units its cycles of this kind feed
 };
 
 struct BoardBus {
@@ -35,13 +40,20 @@ struct BoardBus {
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
   static inline uint64_t time_base = 0;
   // The route of the last page each kind of plain cycle went to (the
-  // instruction stream, data reads, data writes), kept with its key
-  // (function code << 12 | page) and the analysis units' page-mask entry of
-  // its 64 KB page, so that a cycle on the same page as the one before of
-  // its kind, most of them, skips both table lookups. forget_routes() drops
-  // them whenever a route changes (memory_system.cpp).
+  // instruction stream, data reads, data writes), kept with its key and the
+  // analysis units' page-mask entry of its 64 KB page, so that a cycle on the
+  // same page as the one before of its kind, most of them, skips both table
+  // lookups. forget_routes() drops them whenever a route changes
+  // (memory_system.cpp); a new analysis route tag voids them too.
   static inline KeptRoute kept_fetch, kept_read, kept_write;
   static void forget_routes() { kept_fetch = kept_read = kept_write = KeptRoute{}; }
+
+  // The key of a cycle's page: function code and 4 KB page, with the
+  // analysis units' route tag (AnalysisUnits::route_tag) in the bits above,
+  // so that what was learnt of a page under an earlier tag never matches.
+  BOARD_CYCLE_INLINE static uint64_t route_key(uint32_t address, unsigned fc) {
+    return uint64_t{fc << 12 | address >> 12} | g_analysis.route_tag;
+  }
 
   static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
                      unsigned access) {
@@ -104,44 +116,70 @@ struct BoardBus {
                               [&cpu] { return time_base + cpu.clocks; });
   }
 
-  // The kept route for a plain cycle of `k`'s kind: true when the page has
-  // a fast route (then kept), false for the full routing.
-  BOARD_CYCLE_INLINE static bool keep(KeptRoute& k, uint32_t address, unsigned fc, bool for_write) {
-    const uint32_t key = fc << 12 | address >> 12;
-    if (key == k.key) [[likely]]
-      return true;
+  // Learns the route of a plain cycle's page into `k` (of the cycle's kind,
+  // `read` its direction): false when the page has no fast route (the full
+  // routing then takes the cycle). A page where the analysis units take the
+  // straight line for every cycle of this direction (analysis_page_quiet) is
+  // kept quiet as well.
+  static bool learn(KeptRoute& k, uint64_t key, uint32_t address, unsigned fc, unsigned read) {
     const PageRoute& r = route_of(address, fc);
-    StoredWord* page = for_write ? r.write : r.read;
+    StoredWord* page = read ? r.read : r.write;
     if (!page) return false;
-    k = KeptRoute{key, page, &analysis_page_masks(address, fc)};
+    const PageMasks& pm = analysis_page_masks(address, fc);
+    k = KeptRoute{key, analysis_page_quiet(pm, address, read) ? key : ~uint64_t{0}, page, &pm,
+                  pm.coverage[read]};
     return true;
   }
 
-  // One bus cycle.  The common one, a user cycle on a page with a fast
-  // route, is a load from the kept route and the analysis units' straight
-  // line; the rest takes the full routing out of line.
+  // One bus cycle.  The common one, a user cycle on the kept quiet page of
+  // its kind, is a load from the kept route and the analysis units' frame
+  // and coverage stores; a cycle on another page takes read_kept out of line.
   BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                           unsigned access) {
     if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
     KeptRoute& k = (access & m68k::ACC_FETCH) ? kept_fetch : kept_read;
-    if (!keep(k, address, fc, false)) [[unlikely]]
-      return read_routed(cpu, address, fc, access);
-    const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
-    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3,
-                              (access & m68k::ACC_FETCH) ? 1 : 0, [&cpu] { return time_base + cpu.clocks; }))
-        [[unlikely]]
-      cpu.request_stop();
-    return data;
+    if (route_key(address, fc) == k.quiet_key) [[likely]] {
+      const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
+      analysis_quiet_cycle(k.coverage, address, data, fc, CYCLE_READ, access & 3);
+      return data;
+    }
+    return read_kept(cpu, address, fc, access, k);
   }
 
   BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
                                        uint16_t data) {
     if (access & m68k::ACC_RMW) return write_rmw(cpu, address, fc, access, data);
-    if (!keep(kept_write, address, fc, true)) [[unlikely]]
-      return write_routed(cpu, address, fc, access, data);
-    store_lanes(kept_write.page[(address & 0xFFF) >> 1], access & 3, data);
-    if (analysis_bus_cycle_on(*kept_write.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
-                              [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
+    if (route_key(address, fc) == kept_write.quiet_key) [[likely]] {
+      store_lanes(kept_write.page[(address & 0xFFF) >> 1], access & 3, data);
+      analysis_quiet_cycle(kept_write.coverage, address, data, fc, CYCLE_WRITE, access & 3);
+      return;
+    }
+    write_kept(cpu, address, fc, access, data);
+  }
+
+  // A plain cycle on a page that is not its kind's kept quiet one: through
+  // the kept route when it is the page's (a page where some channel may
+  // hit), else after learning the page; the analysis units look at the
+  // cycle's address and data.
+  [[gnu::noinline]] static uint16_t read_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                              unsigned access, KeptRoute& k) {
+    const uint64_t key = route_key(address, fc);
+    if (key != k.key && !learn(k, key, address, fc, 1)) return read_routed(cpu, address, fc, access);
+    const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
+    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3,
+                              (access & m68k::ACC_FETCH) ? 1 : 0, [&cpu] { return time_base + cpu.clocks; }))
+      cpu.request_stop();
+    return data;
+  }
+
+  [[gnu::noinline]] static void write_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                           unsigned access, uint16_t data) {
+    KeptRoute& k = kept_write;
+    const uint64_t key = route_key(address, fc);
+    if (key != k.key && !learn(k, key, address, fc, 0)) return write_routed(cpu, address, fc, access, data);
+    store_lanes(k.page[(address & 0xFFF) >> 1], access & 3, data);
+    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
+                              [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
   }
 

@@ -209,6 +209,7 @@ void run_advance(uint64_t clocks) {
     }
     m68k::Cpu<BoardBus>& c = cpu();
     memory_routes_ready();
+    analysis_slice_start();
     g_bus.time_base = b.now - c.clocks;
     uint64_t before = c.clocks;
     m68k::RunResult r = b.step_run ? c.step() : c.run(slice_end - b.now);

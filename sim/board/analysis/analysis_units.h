@@ -263,12 +263,16 @@ struct CoverageUnit {
 // What a cycle's channel and coverage lookups need of its function code,
 // direction and 64 KB page, in one entry: the channels that may accept it
 // before its address and data are looked at (page table, qualifier, size,
-// arming) and the coverage units that take it. Rebuilt from the tables when
-// masks_stale is set (any port write, a new hit latch, an external edge).
+// arming), the coverage units that take it, and the 4 KB slices of the page
+// where no channel can accept a cycle of that direction whatever its address
+// and size (no candidate channel has an address map bit anywhere in the
+// slice). Rebuilt from the tables when masks_stale is set (any port write, a
+// new hit latch, an external edge).
 struct PageMasks {
   uint8_t candidates[2][4];  // [read][byte lanes]
   uint8_t coverage[2];       // [read]
-  uint8_t unused[6];
+  uint16_t quiet[2];         // [read]: bit s set when slice s (address bits 12-15) cannot hit
+  uint8_t unused[2];
 };
 
 struct PerformanceUnit {
@@ -305,7 +309,19 @@ struct AnalysisUnits {
   bool masks_stale = true;
   // Set while a cycle must take the full path (see analysis_refresh_fast).
   bool slow_path = false;
+  // What a caller learnt of a page (PageMasks::quiet, the coverage units)
+  // holds only while route_tag stays as it was. Within a run slice it
+  // changes whenever the full path is switched on or off, and so across every
+  // rebuild of the page masks (which happens only on the full path); the
+  // port writes between slices (analysis_out) are covered by a new tag at
+  // each slice start (analysis_slice_start). Bits 0-14 are always 0, so that
+  // a caller can fold the tag into a key of function code and 4 KB page (the
+  // count goes on in bit 15 upwards and cannot come round).
+  uint64_t route_tag = 0;
 };
+
+// A new route tag: whatever callers kept of the pages is void.
+inline void analysis_new_route_tag(AnalysisUnits& a) { a.route_tag += uint64_t{1} << 15; }
 
 // A frame was written since the last clear of the trace memory.
 inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
@@ -333,8 +349,13 @@ inline void trace_sync_pending(TraceMemory& tr) {
 
 inline void analysis_refresh_fast(AnalysisUnits& a) {
   trace_sync_pending(a.tr);
-  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
-                a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
+  const bool slow = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
+                    a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
+  // Pages learnt quiet while the full path was on were never kept; those
+  // learnt before it must be learnt again after it (the masks may have been
+  // rebuilt meanwhile).
+  if (slow || a.slow_path) analysis_new_route_tag(a);
+  a.slow_path = slow;
 }
 
 // Recomputes AnalysisUnits::page_masks from the tables.
