@@ -22,8 +22,7 @@
 
 // A route kept by the bus (see BoardBus::kept_fetch).
 struct KeptRoute {
-  uint64_t key = ~uint64_t{0};        // BoardBus::route_key of the page; ~0: none kept
-  uint64_t quiet_key = ~uint64_t{0};  // the key again while the page is quiet, else ~0
+  uint32_t key = ~0u;  // function code << 12 | page; ~0: none kept
   StoredWord* page = nullptr;
   const PageMasks* masks = nullptr;  // the analysis units' entry of its 64 KB page
   uint8_t coverage = 0;              // the coverage units its cycles of this kind feed
@@ -43,16 +42,19 @@ struct BoardBus {
   // instruction stream, data reads, data writes), kept with its key and the
   // analysis units' page-mask entry of its 64 KB page, so that a cycle on the
   // same page as the one before of its kind, most of them, skips both table
-  // lookups. forget_routes() drops them whenever a route changes
-  // (memory_system.cpp); a new analysis route tag voids them too.
+  // lookups. While the analysis units hold the page as that kind's quiet one
+  // (AnalysisUnits::quiet) its cycles skip the channel lookup as well.
+  // forget_routes() drops them whenever a route changes (memory_system.cpp).
   static inline KeptRoute kept_fetch, kept_read, kept_write;
-  static void forget_routes() { kept_fetch = kept_read = kept_write = KeptRoute{}; }
+  static void forget_routes() {
+    kept_fetch = kept_read = kept_write = KeptRoute{};
+    analysis_void_quiet(g_analysis);
+  }
 
-  // The key of a cycle's page: function code and 4 KB page, with the
-  // analysis units' route tag (AnalysisUnits::route_tag) in the bits above,
-  // so that what was learnt of a page under an earlier tag never matches.
-  BOARD_CYCLE_INLINE static uint64_t route_key(uint32_t address, unsigned fc) {
-    return uint64_t{fc << 12 | address >> 12} | g_analysis.route_tag;
+  // A cycle on the quiet page of its kind: function code and address, in the
+  // form AnalysisUnits::quiet keeps, within 4 KB of the page's.
+  BOARD_CYCLE_INLINE static bool on_quiet_page(uint32_t address, unsigned fc, unsigned kind) {
+    return (((fc << 24 | address) ^ g_analysis.quiet[kind]) >> 12) == 0;
   }
 
   static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
@@ -116,71 +118,90 @@ struct BoardBus {
                               [&cpu] { return time_base + cpu.clocks; });
   }
 
-  // Learns the route of a plain cycle's page into `k` (of the cycle's kind,
-  // `read` its direction): false when the page has no fast route (the full
-  // routing then takes the cycle). A page where the analysis units take the
-  // straight line for every cycle of this direction (analysis_page_quiet) is
-  // kept quiet as well.
-  static bool learn(KeptRoute& k, uint64_t key, uint32_t address, unsigned fc, unsigned read) {
+  // The kept route of a plain cycle's kind: true when the page has a fast
+  // route (then kept), false for the full routing.
+  static bool keep(KeptRoute& k, uint32_t address, unsigned fc, unsigned read) {
+    const uint32_t key = fc << 12 | address >> 12;
+    if (key == k.key) return true;
     const PageRoute& r = route_of(address, fc);
     StoredWord* page = read ? r.read : r.write;
     if (!page) return false;
-    const PageMasks& pm = analysis_page_masks(address, fc);
-    k = KeptRoute{key, analysis_page_quiet(pm, address, read) ? key : ~uint64_t{0}, page, &pm,
-                  pm.coverage[read]};
+    k = KeptRoute{key, page, &analysis_page_masks(address, fc), 0};
     return true;
   }
 
-  // One bus cycle.  The common one, a user cycle on the kept quiet page of
-  // its kind, is a load from the kept route and the analysis units' frame
-  // and coverage stores; a cycle on another page takes read_kept out of line.
+  // After a cycle through the kept route `k` of `kind`: the page becomes the
+  // kind's quiet one when the analysis units take the straight line for every
+  // cycle of its direction there (analysis_page_quiet); else no page is.
+  static void learn_quiet(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind, unsigned read) {
+    const bool quiet = analysis_page_quiet(*k.masks, address, read);
+    k.coverage = k.masks->coverage[read];
+    g_analysis.quiet[kind] = quiet ? (fc << 24 | (address & 0xFFF000u)) : QUIET_NONE;
+  }
+
+  // The word at `address` of a kept page, found by its byte offset.
+  BOARD_CYCLE_INLINE static StoredWord& word_at(StoredWord* page, uint32_t address) {
+    return *reinterpret_cast<StoredWord*>(reinterpret_cast<char*>(page) + (address & 0xFFEu));
+  }
+
+  // One bus cycle.  The common one, a user cycle on the quiet page of its
+  // kind, is a load from the kept route and the analysis units' frame and
+  // coverage stores; any other plain cycle takes read_kept out of line.
   BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                           unsigned access) {
     if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
-    KeptRoute& k = (access & m68k::ACC_FETCH) ? kept_fetch : kept_read;
-    if (route_key(address, fc) == k.quiet_key) [[likely]] {
-      const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
-      analysis_quiet_cycle(k.coverage, address, data, fc, CYCLE_READ, access & 3);
+    const bool fetch = (access & m68k::ACC_FETCH) != 0;
+    if (on_quiet_page(address, fc, fetch ? QUIET_FETCH : QUIET_READ)) [[likely]] {
+      const uint16_t data = bus_word(word_at((fetch ? kept_fetch : kept_read).page, address).v);
+      analysis_quiet_cycle((fetch ? kept_fetch : kept_read).coverage, address, data, fc, CYCLE_READ,
+                           access & 3);
       return data;
     }
-    return read_kept(cpu, address, fc, access, k);
+    return read_kept(cpu, address, fc, access);
   }
 
   BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
                                        uint16_t data) {
     if (access & m68k::ACC_RMW) return write_rmw(cpu, address, fc, access, data);
-    if (route_key(address, fc) == kept_write.quiet_key) [[likely]] {
-      store_lanes(kept_write.page[(address & 0xFFF) >> 1], access & 3, data);
+    if (on_quiet_page(address, fc, QUIET_WRITE)) [[likely]] {
+      store_lanes(word_at(kept_write.page, address), access & 3, data);
       analysis_quiet_cycle(kept_write.coverage, address, data, fc, CYCLE_WRITE, access & 3);
       return;
     }
     write_kept(cpu, address, fc, access, data);
   }
 
-  // A plain cycle on a page that is not its kind's kept quiet one: through
-  // the kept route when it is the page's (a page where some channel may
-  // hit), else after learning the page; the analysis units look at the
-  // cycle's address and data.
+  // A plain cycle off the quiet page of its kind: through the kept route
+  // (learnt first when the page is another one), with the analysis units
+  // looking at its address and data; then the page may become quiet.
   [[gnu::noinline]] static uint16_t read_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                              unsigned access, KeptRoute& k) {
-    const uint64_t key = route_key(address, fc);
-    if (key != k.key && !learn(k, key, address, fc, 1)) return read_routed(cpu, address, fc, access);
-    const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
-    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3,
-                              (access & m68k::ACC_FETCH) ? 1 : 0, [&cpu] { return time_base + cpu.clocks; }))
+                                              unsigned access) {
+    const bool fetch = (access & m68k::ACC_FETCH) != 0;
+    KeptRoute& k = fetch ? kept_fetch : kept_read;
+    if (!keep(k, address, fc, 1)) {
+      g_analysis.quiet[fetch ? QUIET_FETCH : QUIET_READ] = QUIET_NONE;
+      return read_routed(cpu, address, fc, access);
+    }
+    const uint16_t data = bus_word(word_at(k.page, address).v);
+    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
+                              [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
+    learn_quiet(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
     return data;
   }
 
   [[gnu::noinline]] static void write_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                            unsigned access, uint16_t data) {
     KeptRoute& k = kept_write;
-    const uint64_t key = route_key(address, fc);
-    if (key != k.key && !learn(k, key, address, fc, 0)) return write_routed(cpu, address, fc, access, data);
-    store_lanes(k.page[(address & 0xFFF) >> 1], access & 3, data);
+    if (!keep(k, address, fc, 0)) {
+      g_analysis.quiet[QUIET_WRITE] = QUIET_NONE;
+      return write_routed(cpu, address, fc, access, data);
+    }
+    store_lanes(word_at(k.page, address), access & 3, data);
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
                               [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
+    learn_quiet(k, address, fc, QUIET_WRITE, 0);
   }
 
   // The two halves of TAS's read-modify-write cycle, through the table.

@@ -54,9 +54,9 @@ void analysis_out(uint16_t port, uint8_t value);
 // Defined inline (analysis_fast.h) so that the common case costs no call.
 inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now);
 
-// Before each run slice of the CPU: what the bus learnt of its pages under
-// the last route tag is forgotten, since the port writes between slices may
-// have changed the tables (see AnalysisUnits::route_tag).
+// Before each run slice of the CPU: the pages the bus keeps as quiet are
+// forgotten, since the port writes between slices may have changed the
+// tables (see AnalysisUnits::quiet).
 void analysis_slice_start();
 
 void analysis_run_started(uint64_t now, bool continuing);  // GO / STEP / GO /CONTINUE

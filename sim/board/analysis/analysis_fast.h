@@ -136,15 +136,16 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle_on(const PageMasks& pm, uint32_t a
 // True when a cycle of direction `read` anywhere in the 4 KB page of
 // `address` (of the function code `pm` belongs to) takes the straight line
 // of analysis_bus_cycle_on: no channel can accept it and the full path is
-// off. It stays true for as long as AnalysisUnits::route_tag is unchanged.
+// off. It stays true until the units void the quiet pages
+// (AnalysisUnits::quiet).
 inline bool analysis_page_quiet(const PageMasks& pm, uint32_t address, unsigned read) {
   return !g_analysis.slow_path && ((pm.quiet[read] >> ((address >> 12) & 15u)) & 1u) != 0;
 }
 
-// A cycle on a page known quiet (analysis_page_quiet under the current route
-// tag), with the coverage units of its page and direction at hand: exactly
-// what the straight line of analysis_bus_cycle_on does, without the channel
-// lookup. One frame store and one coverage OR.
+// A cycle on a quiet page (AnalysisUnits::quiet), with the coverage units of
+// its page and direction at hand: exactly what the straight line of
+// analysis_bus_cycle_on does, without the channel lookup. One frame store and
+// one coverage OR.
 BOARD_CYCLE_INLINE void analysis_quiet_cycle(uint8_t coverage, uint32_t address, uint16_t data, unsigned fc,
                                              unsigned kind, unsigned lanes) {
   using namespace analysis_detail;
@@ -153,7 +154,11 @@ BOARD_CYCLE_INLINE void analysis_quiet_cycle(uint8_t coverage, uint32_t address,
   const PackedFrame frame = frame_bits(address, data, frame_status[kind * 4 + lanes] | fc);
   const uint64_t n = tr.fast_ev.n;
   tr.cycles[n & TRACE_MASK] = frame;
-  a.cov.memory[(address & 0xFFFFu) >> 1] |= coverage;
+  // The coverage word of the address, found by its byte offset (address
+  // bits 1-15 scaled by the word size) with no shift.
+  uint16_t* cov =
+      reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(a.cov.memory.data()) + (address & 0xFFFEu));
+  *cov = static_cast<uint16_t>(*cov | coverage);
   tr.fast_ev.n = n + 1;
 }
 

@@ -285,6 +285,11 @@ struct PerformanceUnit {
   bool in_interval = false;
 };
 
+// Kinds of plain cycle the bus keeps a quiet page for (AnalysisUnits::quiet).
+enum : uint8_t { QUIET_FETCH = 0, QUIET_READ = 1, QUIET_WRITE = 2 };
+// No page: no cycle's function code << 24 | address comes within 4 KB of it.
+constexpr uint32_t QUIET_NONE = ~0u;
+
 // The 1 MHz time base derived from simulated CPU clocks.
 struct TimeBase {
   uint64_t last_now = 0;
@@ -309,19 +314,20 @@ struct AnalysisUnits {
   bool masks_stale = true;
   // Set while a cycle must take the full path (see analysis_refresh_fast).
   bool slow_path = false;
-  // What a caller learnt of a page (PageMasks::quiet, the coverage units)
-  // holds only while route_tag stays as it was. Within a run slice it
-  // changes whenever the full path is switched on or off, and so across every
-  // rebuild of the page masks (which happens only on the full path); the
-  // port writes between slices (analysis_out) are covered by a new tag at
-  // each slice start (analysis_slice_start). Bits 0-14 are always 0, so that
-  // a caller can fold the tag into a key of function code and 4 KB page (the
-  // count goes on in bit 15 upwards and cannot come round).
-  uint64_t route_tag = 0;
+  // The pages the bus keeps as quiet (analysis_page_quiet), one for each
+  // kind of plain cycle it keeps a route for (QUIET_FETCH ...), as function
+  // code << 24 | the page's address (bits 0-11 are ignored): a cycle there
+  // takes analysis_quiet_cycle. They are kept here so that the units can
+  // void them the moment they may stop being true: whenever the full path is
+  // switched on or off within a run slice (and so across every rebuild of the
+  // page masks, which happens only on the full path), and at every slice
+  // start (analysis_slice_start), which covers the port writes between
+  // slices (analysis_out).
+  std::array<uint32_t, 3> quiet{QUIET_NONE, QUIET_NONE, QUIET_NONE};
 };
 
-// A new route tag: whatever callers kept of the pages is void.
-inline void analysis_new_route_tag(AnalysisUnits& a) { a.route_tag += uint64_t{1} << 15; }
+// Whatever the bus kept as quiet is void.
+inline void analysis_void_quiet(AnalysisUnits& a) { a.quiet.fill(QUIET_NONE); }
 
 // A frame was written since the last clear of the trace memory.
 inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
@@ -351,10 +357,9 @@ inline void analysis_refresh_fast(AnalysisUnits& a) {
   trace_sync_pending(a.tr);
   const bool slow = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
                     a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
-  // Pages learnt quiet while the full path was on were never kept; those
-  // learnt before it must be learnt again after it (the masks may have been
-  // rebuilt meanwhile).
-  if (slow || a.slow_path) analysis_new_route_tag(a);
+  // No page is quiet while the full path is on, and those kept before it
+  // must be learnt again after it (the masks may have been rebuilt).
+  if (slow || a.slow_path) analysis_void_quiet(a);
   a.slow_path = slow;
 }
 
