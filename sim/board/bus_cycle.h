@@ -23,7 +23,9 @@
 // A route kept by the bus (see BoardBus::kept_fetch).
 struct KeptRoute {
   uint32_t key = ~0u;  // function code << 12 | page; ~0: none kept
-  StoredWord* page = nullptr;
+  // The host address of the page less its first bus address: a byte offset
+  // on the page is the bus address itself (see word_at).
+  uintptr_t base = 0;
   const PageMasks* masks = nullptr;  // the analysis units' entry of its 64 KB page
   uint8_t coverage = 0;              // the coverage units its cycles of this kind feed
 };
@@ -51,10 +53,10 @@ struct BoardBus {
     analysis_void_quiet(g_analysis);
   }
 
-  // A cycle on the quiet page of its kind: function code and address, in the
-  // form AnalysisUnits::quiet keeps, within 4 KB of the page's.
+  // A cycle on the quiet page of its kind and function code: its address
+  // within 4 KB of the one AnalysisUnits::quiet keeps.
   BOARD_CYCLE_INLINE static bool on_quiet_page(uint32_t address, unsigned fc, unsigned kind) {
-    return (((fc << 24 | address) ^ g_analysis.quiet[kind]) >> 12) == 0;
+    return ((address ^ g_analysis.quiet[kind][fc]) >> 12) == 0;
   }
 
   static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
@@ -126,22 +128,27 @@ struct BoardBus {
     const PageRoute& r = route_of(address, fc);
     StoredWord* page = read ? r.read : r.write;
     if (!page) return false;
-    k = KeptRoute{key, page, &analysis_page_masks(address, fc), 0};
+    k = KeptRoute{key, reinterpret_cast<uintptr_t>(page) - (address & 0xFFF000u),
+                  &analysis_page_masks(address, fc), 0};
     return true;
   }
 
   // After a cycle through the kept route `k` of `kind`: the page becomes the
-  // kind's quiet one when the analysis units take the straight line for every
-  // cycle of its direction there (analysis_page_quiet); else no page is.
+  // kind's quiet one (for the cycle's function code only) when the analysis
+  // units take the straight line for every cycle of its direction there
+  // (analysis_page_quiet); else no page is.
   static void learn_quiet(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind, unsigned read) {
-    const bool quiet = analysis_page_quiet(*k.masks, address, read);
+    std::array<uint32_t, 8>& quiet = g_analysis.quiet[kind];
+    quiet.fill(QUIET_NONE);
     k.coverage = k.masks->coverage[read];
-    g_analysis.quiet[kind] = quiet ? (fc << 24 | (address & 0xFFF000u)) : QUIET_NONE;
+    if (analysis_page_quiet(*k.masks, address, read)) quiet[fc] = address & 0xFFF000u;
   }
 
-  // The word at `address` of a kept page, found by its byte offset.
-  BOARD_CYCLE_INLINE static StoredWord& word_at(StoredWord* page, uint32_t address) {
-    return *reinterpret_cast<StoredWord*>(reinterpret_cast<char*>(page) + (address & 0xFFEu));
+  // The word at `address` of the kept page `k`: its stored word is at the
+  // page's base plus the even address (a word cycle's address is even).
+  BOARD_CYCLE_INLINE static StoredWord& word_at(const KeptRoute& k, uint32_t address, unsigned lanes) {
+    const uint32_t even = lanes == LANE_WORD ? address : address & ~1u;
+    return *reinterpret_cast<StoredWord*>(k.base + even);
   }
 
   // One bus cycle.  The common one, a user cycle on the quiet page of its
@@ -152,7 +159,7 @@ struct BoardBus {
     if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
     const bool fetch = (access & m68k::ACC_FETCH) != 0;
     if (on_quiet_page(address, fc, fetch ? QUIET_FETCH : QUIET_READ)) [[likely]] {
-      const uint16_t data = bus_word(word_at((fetch ? kept_fetch : kept_read).page, address).v);
+      const uint16_t data = bus_word(word_at(fetch ? kept_fetch : kept_read, address, access & 3).v);
       analysis_quiet_cycle((fetch ? kept_fetch : kept_read).coverage, address, data, fc, CYCLE_READ,
                            access & 3);
       return data;
@@ -164,7 +171,7 @@ struct BoardBus {
                                        uint16_t data) {
     if (access & m68k::ACC_RMW) return write_rmw(cpu, address, fc, access, data);
     if (on_quiet_page(address, fc, QUIET_WRITE)) [[likely]] {
-      store_lanes(word_at(kept_write.page, address), access & 3, data);
+      store_lanes(word_at(kept_write, address, access & 3), access & 3, data);
       analysis_quiet_cycle(kept_write.coverage, address, data, fc, CYCLE_WRITE, access & 3);
       return;
     }
@@ -179,10 +186,10 @@ struct BoardBus {
     const bool fetch = (access & m68k::ACC_FETCH) != 0;
     KeptRoute& k = fetch ? kept_fetch : kept_read;
     if (!keep(k, address, fc, 1)) {
-      g_analysis.quiet[fetch ? QUIET_FETCH : QUIET_READ] = QUIET_NONE;
+      g_analysis.quiet[fetch ? QUIET_FETCH : QUIET_READ].fill(QUIET_NONE);
       return read_routed(cpu, address, fc, access);
     }
-    const uint16_t data = bus_word(word_at(k.page, address).v);
+    const uint16_t data = bus_word(word_at(k, address, access & 3).v);
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
                               [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
@@ -194,10 +201,10 @@ struct BoardBus {
                                            unsigned access, uint16_t data) {
     KeptRoute& k = kept_write;
     if (!keep(k, address, fc, 0)) {
-      g_analysis.quiet[QUIET_WRITE] = QUIET_NONE;
+      g_analysis.quiet[QUIET_WRITE].fill(QUIET_NONE);
       return write_routed(cpu, address, fc, access, data);
     }
-    store_lanes(word_at(k.page, address), access & 3, data);
+    store_lanes(word_at(k, address, access & 3), access & 3, data);
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
                               [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();

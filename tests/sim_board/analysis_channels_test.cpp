@@ -376,11 +376,11 @@ TEST_F(AnalysisChannels, QuietSlicesAreThoseWhereNoChannelCanHit) {
   EXPECT_FALSE(analysis_page_quiet(analysis_page_masks(0x040000, 5), 0x040000, 1));
   // While the full path is on (after any port write) no page is quiet, and
   // the quiet pages a bus kept are void after its first cycle.
-  a.quiet[QUIET_FETCH] = 6u << 24 | 0x013000;
+  a.quiet[QUIET_FETCH][6] = 0x013000;
   analysis_out(0x117, 0x02);
   EXPECT_FALSE(analysis_page_quiet(analysis_page_masks(0x013000, 6), 0x013000, 1));
   EXPECT_EQ(read_word(0x013000, 0), 0);
-  EXPECT_EQ(a.quiet[QUIET_FETCH], QUIET_NONE);
+  EXPECT_EQ(a.quiet[QUIET_FETCH][6], QUIET_NONE);
   run_stop();
 }
 

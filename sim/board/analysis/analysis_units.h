@@ -287,7 +287,7 @@ struct PerformanceUnit {
 
 // Kinds of plain cycle the bus keeps a quiet page for (AnalysisUnits::quiet).
 enum : uint8_t { QUIET_FETCH = 0, QUIET_READ = 1, QUIET_WRITE = 2 };
-// No page: no cycle's function code << 24 | address comes within 4 KB of it.
+// No page: no 24-bit address comes within 4 KB of it.
 constexpr uint32_t QUIET_NONE = ~0u;
 
 // The 1 MHz time base derived from simulated CPU clocks.
@@ -314,20 +314,25 @@ struct AnalysisUnits {
   bool masks_stale = true;
   // Set while a cycle must take the full path (see analysis_refresh_fast).
   bool slow_path = false;
-  // The pages the bus keeps as quiet (analysis_page_quiet), one for each
-  // kind of plain cycle it keeps a route for (QUIET_FETCH ...), as function
-  // code << 24 | the page's address (bits 0-11 are ignored): a cycle there
-  // takes analysis_quiet_cycle. They are kept here so that the units can
-  // void them the moment they may stop being true: whenever the full path is
-  // switched on or off within a run slice (and so across every rebuild of the
-  // page masks, which happens only on the full path), and at every slice
-  // start (analysis_slice_start), which covers the port writes between
-  // slices (analysis_out).
-  std::array<uint32_t, 3> quiet{QUIET_NONE, QUIET_NONE, QUIET_NONE};
+  // The pages the bus keeps as quiet (analysis_page_quiet), at most one for
+  // each kind of plain cycle it keeps a route for (QUIET_FETCH ...), by
+  // function code: the page's address (bits 0-11 are ignored), QUIET_NONE
+  // for every other function code. A cycle there takes analysis_quiet_cycle. They are kept here so that the
+  // units can void them the moment they may stop being true: whenever the full path is switched on or off
+  // within a run slice (and so across every rebuild of the page masks, which happens only on the full path),
+  // and at every slice start (analysis_slice_start), which covers the port writes between slices
+  // (analysis_out).
+  std::array<std::array<uint32_t, 8>, 3> quiet = quiet_none();
+
+  static constexpr std::array<std::array<uint32_t, 8>, 3> quiet_none() {
+    std::array<std::array<uint32_t, 8>, 3> q{};
+    for (auto& kind : q) kind.fill(QUIET_NONE);
+    return q;
+  }
 };
 
 // Whatever the bus kept as quiet is void.
-inline void analysis_void_quiet(AnalysisUnits& a) { a.quiet.fill(QUIET_NONE); }
+inline void analysis_void_quiet(AnalysisUnits& a) { a.quiet = AnalysisUnits::quiet_none(); }
 
 // A frame was written since the last clear of the trace memory.
 inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
