@@ -120,11 +120,14 @@ struct BoardBus {
                               [&cpu] { return time_base + cpu.clocks; });
   }
 
-  // The kept route of a plain cycle's kind: true when the page has a fast
-  // route (then kept), false for the full routing.
-  static bool keep(KeptRoute& k, uint32_t address, unsigned fc, unsigned read) {
+  // The kept route of a plain cycle's kind (`kind`, `read` its direction):
+  // false when the page has no fast route (the full routing takes the
+  // cycle). A page kept anew voids the kind's quiet page, which belonged to
+  // the route kept before.
+  static bool keep(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind, unsigned read) {
     const uint32_t key = fc << 12 | address >> 12;
     if (key == k.key) return true;
+    g_analysis.quiet[kind].fill(QUIET_NONE);
     const PageRoute& r = route_of(address, fc);
     StoredWord* page = read ? r.read : r.write;
     if (!page) return false;
@@ -136,12 +139,15 @@ struct BoardBus {
   // After a cycle through the kept route `k` of `kind`: the page becomes the
   // kind's quiet one (for the cycle's function code only) when the analysis
   // units take the straight line for every cycle of its direction there
-  // (analysis_page_quiet); else no page is.
-  static void learn_quiet(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind, unsigned read) {
+  // (analysis_page_quiet). On a page where a channel may hit, this is one
+  // test per cycle and no store.
+  [[gnu::noinline]] static void learn_quiet(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind,
+                                            unsigned read) {
+    if (!analysis_page_quiet(*k.masks, address, read)) return;
     std::array<uint32_t, 8>& quiet = g_analysis.quiet[kind];
     quiet.fill(QUIET_NONE);
+    quiet[fc] = address & 0xFFF000u;
     k.coverage = k.masks->coverage[read];
-    if (analysis_page_quiet(*k.masks, address, read)) quiet[fc] = address & 0xFFF000u;
   }
 
   // The word at `address` of the kept page `k`: its stored word is at the
@@ -153,15 +159,26 @@ struct BoardBus {
 
   // One bus cycle.  The common one, a user cycle on the quiet page of its
   // kind, is a load from the kept route and the analysis units' frame and
-  // coverage stores; any other plain cycle takes read_kept out of line.
+  // coverage stores; on the kept page where a channel may hit, the channel
+  // lookup comes first (and the page may become quiet after it); any other
+  // plain cycle takes read_kept out of line.
   BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                           unsigned access) {
     if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
     const bool fetch = (access & m68k::ACC_FETCH) != 0;
+    const KeptRoute& k = fetch ? kept_fetch : kept_read;
     if (on_quiet_page(address, fc, fetch ? QUIET_FETCH : QUIET_READ)) [[likely]] {
-      const uint16_t data = bus_word(word_at(fetch ? kept_fetch : kept_read, address, access & 3).v);
-      analysis_quiet_cycle((fetch ? kept_fetch : kept_read).coverage, address, data, fc, CYCLE_READ,
-                           access & 3);
+      const uint16_t data = bus_word(word_at(k, address, access & 3).v);
+      analysis_quiet_cycle(k.coverage, address, data, fc, CYCLE_READ, access & 3);
+      return data;
+    }
+    if ((fc << 12 | address >> 12) == k.key) {
+      const uint16_t data = bus_word(word_at(k, address, access & 3).v);
+      if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
+                                [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
+        cpu.request_stop();
+      if (analysis_page_quiet(*k.masks, address, 1)) [[unlikely]]
+        learn_quiet(fetch ? kept_fetch : kept_read, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
       return data;
     }
     return read_kept(cpu, address, fc, access);
@@ -175,6 +192,15 @@ struct BoardBus {
       analysis_quiet_cycle(kept_write.coverage, address, data, fc, CYCLE_WRITE, access & 3);
       return;
     }
+    if ((fc << 12 | address >> 12) == kept_write.key) {
+      store_lanes(word_at(kept_write, address, access & 3), access & 3, data);
+      if (analysis_bus_cycle_on(*kept_write.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
+                                [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
+        cpu.request_stop();
+      if (analysis_page_quiet(*kept_write.masks, address, 0)) [[unlikely]]
+        learn_quiet(kept_write, address, fc, QUIET_WRITE, 0);
+      return;
+    }
     write_kept(cpu, address, fc, access, data);
   }
 
@@ -185,10 +211,8 @@ struct BoardBus {
                                               unsigned access) {
     const bool fetch = (access & m68k::ACC_FETCH) != 0;
     KeptRoute& k = fetch ? kept_fetch : kept_read;
-    if (!keep(k, address, fc, 1)) {
-      g_analysis.quiet[fetch ? QUIET_FETCH : QUIET_READ].fill(QUIET_NONE);
+    if (!keep(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1))
       return read_routed(cpu, address, fc, access);
-    }
     const uint16_t data = bus_word(word_at(k, address, access & 3).v);
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
                               [&cpu] { return time_base + cpu.clocks; }))
@@ -200,10 +224,7 @@ struct BoardBus {
   [[gnu::noinline]] static void write_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                            unsigned access, uint16_t data) {
     KeptRoute& k = kept_write;
-    if (!keep(k, address, fc, 0)) {
-      g_analysis.quiet[QUIET_WRITE].fill(QUIET_NONE);
-      return write_routed(cpu, address, fc, access, data);
-    }
+    if (!keep(k, address, fc, QUIET_WRITE, 0)) return write_routed(cpu, address, fc, access, data);
     store_lanes(word_at(k, address, access & 3), access & 3, data);
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
                               [&cpu] { return time_base + cpu.clocks; }))

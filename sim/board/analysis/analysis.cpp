@@ -181,8 +181,6 @@ void analysis_out(uint16_t port, uint8_t value) {
   a.slow_path = true;
 }
 
-void analysis_slice_start() { analysis_void_quiet(g_analysis); }
-
 void analysis_run_started(uint64_t now, bool continuing) {
   AnalysisUnits& a = g_analysis;
   trace_fast_sync(a.tr);

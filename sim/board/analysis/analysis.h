@@ -54,11 +54,6 @@ void analysis_out(uint16_t port, uint8_t value);
 // Defined inline (analysis_fast.h) so that the common case costs no call.
 inline uint8_t analysis_cycle(const BoardCycle& cycle, uint64_t now);
 
-// Before each run slice of the CPU: the pages the bus keeps as quiet are
-// forgotten, since the port writes between slices may have changed the
-// tables (see AnalysisUnits::quiet).
-void analysis_slice_start();
-
 void analysis_run_started(uint64_t now, bool continuing);  // GO / STEP / GO /CONTINUE
 void analysis_run_stopped(uint64_t now);
 uint8_t analysis_emustat_bits();                      // EMUSTAT bits 0-3: break channels that hit

@@ -317,10 +317,12 @@ struct AnalysisUnits {
   // The pages the bus keeps as quiet (analysis_page_quiet), at most one for
   // each kind of plain cycle it keeps a route for (QUIET_FETCH ...), by
   // function code: the page's address (bits 0-11 are ignored), QUIET_NONE
-  // for every other function code. A cycle there takes analysis_quiet_cycle. They are kept here so that the
-  // units can void them the moment they may stop being true: whenever the full path is switched on or off
-  // within a run slice (and so across every rebuild of the page masks, which happens only on the full path),
-  // and at every slice start (analysis_slice_start), which covers the port writes between slices
+  // for every other function code. A cycle there takes analysis_quiet_cycle.
+  // They are kept here so that the units can void them the moment they may
+  // stop being true: whenever the full path is switched on or off within a
+  // run slice (and so across every rebuild of the page masks, which happens
+  // only on the full path). The bus voids them itself at every slice start
+  // (BoardBus::forget_routes), which covers the port writes between slices
   // (analysis_out).
   std::array<std::array<uint32_t, 8>, 3> quiet = quiet_none();
 
