@@ -1,6 +1,7 @@
 // Per-cycle cost of the analysis units: what every user-program bus cycle
 // pays on the board, with the units idle, with recording and coverage on,
-// and with four channels programmed with events that do not fire.
+// and with four channels programmed with events that do not fire, looked up
+// or on pages the bus holds quiet.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -115,6 +116,40 @@ void BM_CyclesFourQuietChannels(benchmark::State& state) {
   analysis_run_stopped(0);
 }
 BENCHMARK(BM_CyclesFourQuietChannels);
+
+// The same cycles and channels on pages the bus holds quiet (no channel can
+// hit anywhere in their 4 KB): only the frame and coverage stores
+// (analysis_quiet_cycle), the common cycle of a program on the board.
+void BM_CyclesFourQuietChannelsOnQuietPages(benchmark::State& state) {
+  analysis_reset();
+  program_quiet_events();
+  coverage_on();
+  analysis_out(0x11A, 0);
+  analysis_run_started(0, false);
+  const auto cycles = make_cycles();
+  analysis_cycle(cycles[0], 0);  // the full path once: the masks are rebuilt
+  std::array<uint8_t, 256> coverage{};
+  for (unsigned i = 0; i < cycles.size(); ++i) {
+    const BoardCycle& c = cycles[i];
+    const unsigned read = c.kind == CYCLE_WRITE ? 0 : 1;
+    const PageMasks& pm = analysis_page_masks(c.address, c.fc);
+    if (!analysis_page_quiet(pm, c.address, read)) {
+      state.SkipWithError("a page of the workload is not quiet");
+      analysis_run_stopped(0);
+      return;
+    }
+    coverage[i] = pm.coverage[read];
+  }
+  for (auto _ : state) {
+    for (unsigned i = 0; i < cycles.size(); ++i) {
+      const BoardCycle& c = cycles[i];
+      analysis_quiet_cycle(coverage[i], c.address, c.data, c.fc, c.kind, c.lanes);
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cycles.size()));
+  analysis_run_stopped(0);
+}
+BENCHMARK(BM_CyclesFourQuietChannelsOnQuietPages);
 
 }  // namespace
 

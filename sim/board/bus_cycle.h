@@ -4,12 +4,15 @@
 // protection, guarded access, the bus timeout and the wait states, and hands
 // the cycle to the analysis units.  Straight code and table lookups only.
 //
-// The common cycle is a plain memory access: the page's precomputed route
-// (SimBoard::route) gives the host address of the memory behind it, and the
-// analysis units' straight line follows, all inlined into the CPU's
-// instruction handlers.  Everything else (RO writes, NO pages, missing
-// memory, BERR, auto-wait, the reset vector fetch) takes the full routing,
-// kept out of line.
+// The common cycle is a plain memory access on the page the cycle's kind
+// (instruction stream, data read, data write) used last, where no event
+// channel can hit: the kept route gives the host address of the memory
+// behind it, and the analysis units store the frame and the coverage bits,
+// all inlined into the CPU's instruction handlers. A cycle on another page,
+// or on one where a channel may hit, goes out of line to the page's
+// precomputed route (SimBoard::route) and the channel lookup. Everything
+// else (RO writes, NO pages, missing memory, BERR, auto-wait, the reset
+// vector fetch) takes the full routing, kept out of line too.
 #pragma once
 
 #include <cassert>
@@ -20,8 +23,11 @@
 // A route kept by the bus (see BoardBus::kept_fetch).
 struct KeptRoute {
   uint32_t key = ~0u;  // function code << 12 | page; ~0: none kept
-  StoredWord* page = nullptr;
-  const PageMasks* masks = nullptr;
+  // The host address of the page less its first bus address: a byte offset
+  // on the page is the bus address itself (see word_at).
+  uintptr_t base = 0;
+  const PageMasks* masks = nullptr;  // the analysis units' entry of its 64 KB page
+  uint8_t coverage = 0;              // the coverage units its cycles of this kind feed
 };
 
 struct BoardBus {
@@ -35,13 +41,23 @@ struct BoardBus {
   // Simulated time of the CPU's clock 0: now = time_base + cpu.clocks.
   static inline uint64_t time_base = 0;
   // The route of the last page each kind of plain cycle went to (the
-  // instruction stream, data reads, data writes), kept with its key
-  // (function code << 12 | page) and the analysis units' page-mask entry of
-  // its 64 KB page, so that a cycle on the same page as the one before of
-  // its kind, most of them, skips both table lookups. forget_routes() drops
-  // them whenever a route changes (memory_system.cpp).
+  // instruction stream, data reads, data writes), kept with its key and the
+  // analysis units' page-mask entry of its 64 KB page, so that a cycle on the
+  // same page as the one before of its kind, most of them, skips both table
+  // lookups. While the analysis units hold the page as that kind's quiet one
+  // (AnalysisUnits::quiet) its cycles skip the channel lookup as well.
+  // forget_routes() drops them whenever a route changes (memory_system.cpp).
   static inline KeptRoute kept_fetch, kept_read, kept_write;
-  static void forget_routes() { kept_fetch = kept_read = kept_write = KeptRoute{}; }
+  static void forget_routes() {
+    kept_fetch = kept_read = kept_write = KeptRoute{};
+    analysis_void_quiet(g_analysis);
+  }
+
+  // A cycle on the quiet page of its kind and function code: its address
+  // within 4 KB of the one AnalysisUnits::quiet keeps.
+  BOARD_CYCLE_INLINE static bool on_quiet_page(uint32_t address, unsigned fc, unsigned kind) {
+    return ((address ^ g_analysis.quiet[kind][fc]) >> 12) == 0;
+  }
 
   static void report(m68k::CpuState& cpu, uint32_t address, uint16_t data, unsigned fc, uint8_t kind,
                      unsigned access) {
@@ -104,45 +120,116 @@ struct BoardBus {
                               [&cpu] { return time_base + cpu.clocks; });
   }
 
-  // The kept route for a plain cycle of `k`'s kind: true when the page has
-  // a fast route (then kept), false for the full routing.
-  BOARD_CYCLE_INLINE static bool keep(KeptRoute& k, uint32_t address, unsigned fc, bool for_write) {
+  // The kept route of a plain cycle's kind (`kind`, `read` its direction):
+  // false when the page has no fast route (the full routing takes the
+  // cycle). A page kept anew voids the kind's quiet page, which belonged to
+  // the route kept before.
+  static bool keep(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind, unsigned read) {
     const uint32_t key = fc << 12 | address >> 12;
-    if (key == k.key) [[likely]]
-      return true;
+    if (key == k.key) return true;
+    g_analysis.quiet[kind].fill(QUIET_NONE);
     const PageRoute& r = route_of(address, fc);
-    StoredWord* page = for_write ? r.write : r.read;
+    StoredWord* page = read ? r.read : r.write;
     if (!page) return false;
-    k = KeptRoute{key, page, &analysis_page_masks(address, fc)};
+    k = KeptRoute{key, reinterpret_cast<uintptr_t>(page) - (address & 0xFFF000u),
+                  &analysis_page_masks(address, fc), 0};
     return true;
   }
 
-  // One bus cycle.  The common one, a user cycle on a page with a fast
-  // route, is a load from the kept route and the analysis units' straight
-  // line; the rest takes the full routing out of line.
+  // After a cycle through the kept route `k` of `kind`: the page becomes the
+  // kind's quiet one (for the cycle's function code only) when the analysis
+  // units take the straight line for every cycle of its direction there
+  // (analysis_page_quiet). On a page where a channel may hit, this is one
+  // test per cycle and no store.
+  [[gnu::noinline]] static void learn_quiet(KeptRoute& k, uint32_t address, unsigned fc, unsigned kind,
+                                            unsigned read) {
+    if (!analysis_page_quiet(*k.masks, address, read)) return;
+    std::array<uint32_t, 8>& quiet = g_analysis.quiet[kind];
+    quiet.fill(QUIET_NONE);
+    quiet[fc] = address & 0xFFF000u;
+    k.coverage = k.masks->coverage[read];
+  }
+
+  // The word at `address` of the kept page `k`: its stored word is at the
+  // page's base plus the even address (a word cycle's address is even).
+  BOARD_CYCLE_INLINE static StoredWord& word_at(const KeptRoute& k, uint32_t address, unsigned lanes) {
+    const uint32_t even = lanes == LANE_WORD ? address : address & ~1u;
+    return *reinterpret_cast<StoredWord*>(k.base + even);
+  }
+
+  // One bus cycle.  The common one, a user cycle on the quiet page of its
+  // kind, is a load from the kept route and the analysis units' frame and
+  // coverage stores; on the kept page where a channel may hit, the channel
+  // lookup comes first (and the page may become quiet after it); any other
+  // plain cycle takes read_kept out of line.
   BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                           unsigned access) {
     if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
-    KeptRoute& k = (access & m68k::ACC_FETCH) ? kept_fetch : kept_read;
-    if (!keep(k, address, fc, false)) [[unlikely]]
-      return read_routed(cpu, address, fc, access);
-    const uint16_t data = bus_word(k.page[(address & 0xFFF) >> 1].v);
-    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3,
-                              (access & m68k::ACC_FETCH) ? 1 : 0, [&cpu] { return time_base + cpu.clocks; }))
-        [[unlikely]]
-      cpu.request_stop();
-    return data;
+    const bool fetch = (access & m68k::ACC_FETCH) != 0;
+    const KeptRoute& k = fetch ? kept_fetch : kept_read;
+    if (on_quiet_page(address, fc, fetch ? QUIET_FETCH : QUIET_READ)) [[likely]] {
+      const uint16_t data = bus_word(word_at(k, address, access & 3).v);
+      analysis_quiet_cycle(k.coverage, address, data, fc, CYCLE_READ, access & 3);
+      return data;
+    }
+    if ((fc << 12 | address >> 12) == k.key) {
+      const uint16_t data = bus_word(word_at(k, address, access & 3).v);
+      if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
+                                [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
+        cpu.request_stop();
+      if (analysis_page_quiet(*k.masks, address, 1)) [[unlikely]]
+        learn_quiet(fetch ? kept_fetch : kept_read, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
+      return data;
+    }
+    return read_kept(cpu, address, fc, access);
   }
 
   BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
                                        uint16_t data) {
     if (access & m68k::ACC_RMW) return write_rmw(cpu, address, fc, access, data);
-    if (!keep(kept_write, address, fc, true)) [[unlikely]]
-      return write_routed(cpu, address, fc, access, data);
-    store_lanes(kept_write.page[(address & 0xFFF) >> 1], access & 3, data);
-    if (analysis_bus_cycle_on(*kept_write.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
-                              [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
+    if (on_quiet_page(address, fc, QUIET_WRITE)) [[likely]] {
+      store_lanes(word_at(kept_write, address, access & 3), access & 3, data);
+      analysis_quiet_cycle(kept_write.coverage, address, data, fc, CYCLE_WRITE, access & 3);
+      return;
+    }
+    if ((fc << 12 | address >> 12) == kept_write.key) {
+      store_lanes(word_at(kept_write, address, access & 3), access & 3, data);
+      if (analysis_bus_cycle_on(*kept_write.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
+                                [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
+        cpu.request_stop();
+      if (analysis_page_quiet(*kept_write.masks, address, 0)) [[unlikely]]
+        learn_quiet(kept_write, address, fc, QUIET_WRITE, 0);
+      return;
+    }
+    write_kept(cpu, address, fc, access, data);
+  }
+
+  // A plain cycle off the quiet page of its kind: through the kept route
+  // (learnt first when the page is another one), with the analysis units
+  // looking at its address and data; then the page may become quiet.
+  [[gnu::noinline]] static uint16_t read_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                              unsigned access) {
+    const bool fetch = (access & m68k::ACC_FETCH) != 0;
+    KeptRoute& k = fetch ? kept_fetch : kept_read;
+    if (!keep(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1))
+      return read_routed(cpu, address, fc, access);
+    const uint16_t data = bus_word(word_at(k, address, access & 3).v);
+    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
+                              [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
+    learn_quiet(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
+    return data;
+  }
+
+  [[gnu::noinline]] static void write_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
+                                           unsigned access, uint16_t data) {
+    KeptRoute& k = kept_write;
+    if (!keep(k, address, fc, QUIET_WRITE, 0)) return write_routed(cpu, address, fc, access, data);
+    store_lanes(word_at(k, address, access & 3), access & 3, data);
+    if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
+                              [&cpu] { return time_base + cpu.clocks; }))
+      cpu.request_stop();
+    learn_quiet(k, address, fc, QUIET_WRITE, 0);
   }
 
   // The two halves of TAS's read-modify-write cycle, through the table.

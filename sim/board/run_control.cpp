@@ -209,6 +209,9 @@ void run_advance(uint64_t clocks) {
     }
     m68k::Cpu<BoardBus>& c = cpu();
     memory_routes_ready();
+    // The port writes since the last slice may have changed what the kept
+    // pages were learnt from (the analysis units' tables): learnt again.
+    BoardBus::forget_routes();
     g_bus.time_base = b.now - c.clocks;
     uint64_t before = c.clocks;
     m68k::RunResult r = b.step_run ? c.step() : c.run(slice_end - b.now);

@@ -134,4 +134,57 @@ TEST_F(AnalysisOnBoard, HistoryBreakStopsTheProgramWithTheHistoryBit) {
   EXPECT_EQ(board_in(0x115) & 0x40, 0);
 }
 
+// The bus keeps the pages where no channel can hit as quiet and feeds their
+// cycles to the traces and coverage without a channel lookup. Whatever can
+// make such a page hit must end that: a hit that arms another channel in the
+// middle of a run, and tables programmed while the program runs.
+TEST_F(AnalysisOnBoard, ChannelArmedByAHitBreaksOnThePageItsProgramRunsIn) {
+  // MOVEQ #0,D0; loop: ADDQ.L #1,D0; CMPI.L #3,D0; BNE.S loop;
+  // MOVE.W D0,$2000.W; NOP; NOP; NOP; BRA.S *
+  ASSERT_EQ(host.write_words(6, 0x400,
+                             {0x7000, 0x5280, 0x0C80, 0x0000, 0x0003, 0x66F6, 0x31C0, 0x2000, 0x4E71, 0x4E71,
+                              0x4E71, 0x60FE}),
+            0);
+  ASSERT_TRUE(host.write_register(31, 0x2700));
+  ASSERT_TRUE(host.write_register(18, 0x8000));
+  ASSERT_TRUE(host.write_register(19, 0x400));
+  Event store;
+  store.start = store.end = 0x2000;
+  program_channel(0, store, USE_SEQUENCE);
+  Event third_nop;  // armed by the store, on the page the loop has run in
+  third_nop.start = third_nop.end = 0x414;
+  third_nop.fc = FC_SP;
+  third_nop.predecessor = 0;
+  program_channel(1, third_nop, USE_BREAK);
+  go();
+  host.run_for(200);
+  ASSERT_FALSE(host.is_running());
+  EXPECT_EQ(board_in(0x114) & 0x0F, 0x02);
+  uint32_t address = 0;
+  int channel = -1;
+  ASSERT_TRUE(event_search(board_in(0x114) & 0x0F, &address, &channel));
+  EXPECT_EQ(address, 0x414u);
+  EXPECT_EQ(channel, 1);
+  EXPECT_EQ(host.read_word(5, 0x2000), 3);
+}
+
+TEST_F(AnalysisOnBoard, TablesProgrammedWhileTheProgramRunsTakeEffect) {
+  load_program();
+  go();
+  host.run_for(200);
+  ASSERT_TRUE(host.is_running());  // parked in BRA.S * at 0x40E
+  coverage_program_unit(1, FC_SP, 0x00, ST_ANY);
+  host.run_for(50);
+  EXPECT_TRUE(host.is_running());
+  EXPECT_TRUE(coverage_flag(1, 0x40E));
+  EXPECT_FALSE(coverage_flag(1, 0x400));  // run before the unit was set up
+  Event bra;
+  bra.start = bra.end = 0x40E;
+  bra.fc = FC_SP;
+  program_channel(2, bra, USE_BREAK);
+  host.run_for(50);
+  ASSERT_FALSE(host.is_running());
+  EXPECT_EQ(board_in(0x114) & 0x0F, 0x04);
+}
+
 }  // namespace

@@ -328,6 +328,62 @@ TEST_F(AnalysisChannels, ExternalInputConditions) {
   }
 }
 
+// A 4 KB slice of a page is quiet for a direction when no channel can hit
+// there whatever the address and size: the bus then skips the channel lookup
+// for its cycles. Quiet must never be claimed where a cycle could hit.
+TEST_F(AnalysisChannels, QuietSlicesAreThoseWhereNoChannelCanHit) {
+  Event code = at(0x012344);
+  code.fc = FC_SP;
+  program_channel(0, code, USE_BREAK);
+  Event store = at(0x030000);
+  store.status = ST_MW;
+  program_channel(1, store, USE_TRIGGER);
+  Event armed = at(0x040000);
+  armed.predecessor = 0;  // cannot hit before channel 0 has
+  program_channel(2, armed, USE_BREAK);
+  run_start();
+  AnalysisUnits& a = g_analysis;
+  analysis_rebuild_masks(a);
+  analysis_refresh_fast(a);
+  ASSERT_FALSE(a.slow_path);
+  struct Case {
+    uint32_t address;
+    unsigned fc;
+    unsigned read;
+    bool quiet;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0x012344, 6, 1, false, "the event's own word"},
+      {0x012000, 6, 1, false, "another word of its 4 KB slice"},
+      {0x012FFE, 6, 0, false, "a write in that slice (status any)"},
+      {0x013000, 6, 1, true, "the next slice of the same 64 KB page"},
+      {0x011FFE, 6, 1, true, "the slice before"},
+      {0x022344, 6, 1, true, "the same offset in another 64 KB page"},
+      {0x012344, 5, 1, true, "another function code"},
+      {0x030000, 5, 1, true, "a read where only writes can hit"},
+      {0x030000, 5, 0, false, "a write there"},
+      {0x040000, 5, 1, true, "a channel not armed yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(analysis_page_quiet(analysis_page_masks(c.address, c.fc), c.address, c.read), c.quiet);
+  }
+  // Once channel 0 has hit, channel 2 is armed: its slice is no longer quiet.
+  EXPECT_EQ(read_word(0x012344, 0x1234), ANALYSIS_BREAK_EVENT);
+  analysis_rebuild_masks(a);
+  analysis_refresh_fast(a);
+  EXPECT_FALSE(analysis_page_quiet(analysis_page_masks(0x040000, 5), 0x040000, 1));
+  // While the full path is on (after any port write) no page is quiet, and
+  // the quiet pages a bus kept are void after its first cycle.
+  a.quiet[QUIET_FETCH][6] = 0x013000;
+  analysis_out(0x117, 0x02);
+  EXPECT_FALSE(analysis_page_quiet(analysis_page_masks(0x013000, 6), 0x013000, 1));
+  EXPECT_EQ(read_word(0x013000, 0), 0);
+  EXPECT_EQ(a.quiet[QUIET_FETCH][6], QUIET_NONE);
+  run_stop();
+}
+
 TEST_F(AnalysisChannels, RandomPortTrafficThenTheUnitsStillWork) {
   // Arbitrary writes and reads to every analysis port, interleaved with bus
   // cycles, must stay inside the tables and leave the units programmable.

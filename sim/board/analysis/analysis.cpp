@@ -59,18 +59,44 @@ bool is_table_port(uint16_t port) {
 
 }  // namespace
 
+namespace {
+
+// Bit s set when some entry of the address map's 4 KB slice s has a channel
+// bit: the channels that slice can ever let through, as one 16-bit mask per
+// channel set (bit n of `any[c]` for channel c).
+std::array<uint16_t, 4> address_map_slices(const EventChannels& ch) {
+  std::array<uint16_t, 4> any{};
+  for (unsigned slice = 0; slice < 16; ++slice) {
+    uint8_t bits = 0;
+    for (unsigned i = slice * 4096; i < (slice + 1) * 4096; ++i) bits |= ch.address_map[i];
+    for (unsigned c = 0; c < 4; ++c)
+      if (bits & (1u << c)) any[c] |= static_cast<uint16_t>(1u << slice);
+  }
+  return any;
+}
+
+}  // namespace
+
 void analysis_rebuild_masks(AnalysisUnits& a) {
   const EventChannels& ch = a.ch;
   const CoverageUnit& cov = a.cov;
+  const std::array<uint16_t, 4> slices = address_map_slices(ch);
   for (unsigned fc = 0; fc < 8; ++fc) {
     for (unsigned read = 0; read < 2; ++read) {
       // The qualifier index of the cycle: function code, direction, hit latches.
       const unsigned q = (fc | (read ? 0x08u : 0u) | (static_cast<unsigned>(ch.hits) << 4)) & 0xFF;
       for (unsigned page = 0; page < 256; ++page) {
         PageMasks& m = a.page_masks[fc * 256 + page];
-        for (unsigned lanes = 0; lanes < 4; ++lanes)
+        uint8_t any_lanes = 0;
+        for (unsigned lanes = 0; lanes < 4; ++lanes) {
           m.candidates[read][lanes] =
               static_cast<uint8_t>(ch.page_table[page] & ch.qualifier_ok[lanes * 256 + q]);
+          any_lanes |= m.candidates[read][lanes];
+        }
+        uint16_t may_hit = 0;
+        for (unsigned c = 0; c < 4; ++c)
+          if (any_lanes & (1u << c)) may_hit |= slices[c];
+        m.quiet[read] = static_cast<uint16_t>(~may_hit);
         m.coverage[read] = static_cast<uint8_t>(cov.unit_map[fc * 256 + page] & cov.status_ok[q]);
       }
     }

@@ -4,7 +4,9 @@
 // (page table, qualifier, size and arming are folded into one page-mask entry
 // per function code, direction and 64 KB page whenever one of them changes),
 // one frame store (copied into the event trace and the trace memory later)
-// and one coverage OR. Anything else goes to analysis_cycle_slow.
+// and one coverage OR. On a 4 KB page where no channel can hit at all (the
+// entry's quiet bits), a caller that keeps the page may skip the lookups too
+// (analysis_quiet_cycle). Anything else goes to analysis_cycle_slow.
 #pragma once
 
 #include "sim/board/analysis/analysis_units.h"
@@ -129,6 +131,35 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle_on(const PageMasks& pm, uint32_t a
   a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
   tr.fast_ev.n = n + 1;
   return 0;
+}
+
+// True when a cycle of direction `read` anywhere in the 4 KB page of
+// `address` (of the function code `pm` belongs to) takes the straight line
+// of analysis_bus_cycle_on: no channel can accept it and the full path is
+// off. It stays true until the units void the quiet pages
+// (AnalysisUnits::quiet).
+inline bool analysis_page_quiet(const PageMasks& pm, uint32_t address, unsigned read) {
+  return !g_analysis.slow_path && ((pm.quiet[read] >> ((address >> 12) & 15u)) & 1u) != 0;
+}
+
+// A cycle on a quiet page (AnalysisUnits::quiet), with the coverage units of
+// its page and direction at hand: exactly what the straight line of
+// analysis_bus_cycle_on does, without the channel lookup. One frame store and
+// one coverage OR.
+BOARD_CYCLE_INLINE void analysis_quiet_cycle(uint8_t coverage, uint32_t address, uint16_t data, unsigned fc,
+                                             unsigned kind, unsigned lanes) {
+  using namespace analysis_detail;
+  AnalysisUnits& a = g_analysis;
+  TraceMemory& tr = a.tr;
+  const PackedFrame frame = frame_bits(address, data, frame_status[kind * 4 + lanes] | fc);
+  const uint64_t n = tr.fast_ev.n;
+  tr.cycles[n & TRACE_MASK] = frame;
+  // The coverage word of the address, found by its byte offset (address
+  // bits 1-15 scaled by the word size) with no shift.
+  uint16_t* cov =
+      reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(a.cov.memory.data()) + (address & 0xFFFEu));
+  *cov = static_cast<uint16_t>(*cov | coverage);
+  tr.fast_ev.n = n + 1;
 }
 
 template <class Now>

@@ -263,12 +263,16 @@ struct CoverageUnit {
 // What a cycle's channel and coverage lookups need of its function code,
 // direction and 64 KB page, in one entry: the channels that may accept it
 // before its address and data are looked at (page table, qualifier, size,
-// arming) and the coverage units that take it. Rebuilt from the tables when
-// masks_stale is set (any port write, a new hit latch, an external edge).
+// arming), the coverage units that take it, and the 4 KB slices of the page
+// where no channel can accept a cycle of that direction whatever its address
+// and size (no candidate channel has an address map bit anywhere in the
+// slice). Rebuilt from the tables when masks_stale is set (any port write, a
+// new hit latch, an external edge).
 struct PageMasks {
   uint8_t candidates[2][4];  // [read][byte lanes]
   uint8_t coverage[2];       // [read]
-  uint8_t unused[6];
+  uint16_t quiet[2];         // [read]: bit s set when slice s (address bits 12-15) cannot hit
+  uint8_t unused[2];
 };
 
 struct PerformanceUnit {
@@ -280,6 +284,11 @@ struct PerformanceUnit {
   uint8_t end_channels = 0;              // derived
   bool in_interval = false;
 };
+
+// Kinds of plain cycle the bus keeps a quiet page for (AnalysisUnits::quiet).
+enum : uint8_t { QUIET_FETCH = 0, QUIET_READ = 1, QUIET_WRITE = 2 };
+// No page: no 24-bit address comes within 4 KB of it.
+constexpr uint32_t QUIET_NONE = ~0u;
 
 // The 1 MHz time base derived from simulated CPU clocks.
 struct TimeBase {
@@ -305,7 +314,27 @@ struct AnalysisUnits {
   bool masks_stale = true;
   // Set while a cycle must take the full path (see analysis_refresh_fast).
   bool slow_path = false;
+  // The pages the bus keeps as quiet (analysis_page_quiet), at most one for
+  // each kind of plain cycle it keeps a route for (QUIET_FETCH ...), by
+  // function code: the page's address (bits 0-11 are ignored), QUIET_NONE
+  // for every other function code. A cycle there takes analysis_quiet_cycle.
+  // They are kept here so that the units can void them the moment they may
+  // stop being true: whenever the full path is switched on or off within a
+  // run slice (and so across every rebuild of the page masks, which happens
+  // only on the full path). The bus voids them itself at every slice start
+  // (BoardBus::forget_routes), which covers the port writes between slices
+  // (analysis_out).
+  std::array<std::array<uint32_t, 8>, 3> quiet = quiet_none();
+
+  static constexpr std::array<std::array<uint32_t, 8>, 3> quiet_none() {
+    std::array<std::array<uint32_t, 8>, 3> q{};
+    for (auto& kind : q) kind.fill(QUIET_NONE);
+    return q;
+  }
 };
+
+// Whatever the bus kept as quiet is void.
+inline void analysis_void_quiet(AnalysisUnits& a) { a.quiet = AnalysisUnits::quiet_none(); }
 
 // A frame was written since the last clear of the trace memory.
 inline bool trace_has_frames(const TraceMemory& tr) { return tr.pointer != tr.start || tr.wrap1; }
@@ -333,8 +362,12 @@ inline void trace_sync_pending(TraceMemory& tr) {
 
 inline void analysis_refresh_fast(AnalysisUnits& a) {
   trace_sync_pending(a.tr);
-  a.slow_path = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
-                a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
+  const bool slow = a.tr.hold != 0 || a.ch.external_prev != a.ch.external_level ||
+                    a.tr.ev_pending != a.tr.ev_idle || a.masks_stale || trace_needs_each_frame(a.tr);
+  // No page is quiet while the full path is on, and those kept before it
+  // must be learnt again after it (the masks may have been rebuilt).
+  if (slow || a.slow_path) analysis_void_quiet(a);
+  a.slow_path = slow;
 }
 
 // Recomputes AnalysisUnits::page_masks from the tables.
