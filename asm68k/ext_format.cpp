@@ -8,6 +8,57 @@ namespace {
 
 bool is_flag(char c) { return c && std::strchr("-+ #0$@", c) != nullptr; }
 
+// The assembler's own flags before a hexadecimal or octal number: "+" and
+// " " show a negative value as "-" and its magnitude ("+" also marks a
+// positive one), "$" or "@" the radix, "@" a leading 0 before a letter
+// digit. Returns the value whose digits follow.
+template <class Out>
+uint32_t put_prefix(Out& out, uint32_t v, int bits, bool hex, bool plus, bool blank, bool dollar, bool at) {
+  const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  if (plus || blank) {
+    if (v & (1u << (bits - 1))) {
+      v = (0u - v) & mask;
+      out += '-';
+    } else if (plus) {
+      out += '+';
+    }
+  }
+  if (dollar) out += hex ? '$' : '@';
+  if (at && hex) {
+    const bool letter = bits == 8 ? v >= 0xA0 : bits == 16 ? v >= 0xA000 : (v >> 16) >= 0xA000;
+    if (letter) out += '0';
+  }
+  return v;
+}
+
+// The digits of `v` (of `bits` bits) in conversion `conv` ("d" signed),
+// right-aligned in `w` places, padded with zeros or with blanks.
+template <class Out>
+void put_digits(Out& out, uint32_t v, int bits, char conv, int w, bool zero) {
+  const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+  char digits[40];
+  int n = 0;
+  bool negative = false;
+  uint32_t u = v;
+  if (conv == 'd' && (v & (1u << (bits - 1)))) {
+    negative = true;
+    u = (0u - v) & mask;
+  }
+  const unsigned base = conv == 'X' || conv == 'x' ? 16 : conv == 'o' ? 8 : 10;
+  const char* set = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+  do {
+    digits[n++] = set[u % base];
+    u /= base;
+  } while (u != 0 && n < 39);
+  int len = n + (negative ? 1 : 0);
+  if (!zero)
+    for (; len < w; ++len) out += ' ';
+  if (negative) out += '-';
+  if (zero)
+    for (; len < w; ++len) out += '0';
+  while (n > 0) out += digits[--n];
+}
+
 // The conversions of the tables, formatted without building the printf
 // texts: flags of the assembler's notation and at most one "0", a plain
 // width, a hexadecimal, octal or (without "+" and " ") decimal conversion.
@@ -55,44 +106,9 @@ size_t format_usual(const char* f, uint32_t value, Out& out) {
   if (!hex && !octal && (plus || blank)) return 0;
   ++i;
   const uint32_t mask = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-  const uint32_t top = 1u << (bits - 1);
   uint32_t v = value & mask;
-  if (hex || octal) {
-    if (plus || blank) {
-      if (v & top) {
-        v = (0u - v) & mask;
-        out += '-';
-      } else if (plus) {
-        out += '+';
-      }
-    }
-    if (dollar) out += hex ? '$' : '@';
-    if (at && hex) {
-      const bool letter = bits == 8 ? v >= 0xA0 : bits == 16 ? v >= 0xA000 : (v >> 16) >= 0xA000;
-      if (letter) out += '0';
-    }
-  }
-  char digits[40];
-  int n = 0;
-  bool negative = false;
-  uint32_t u = v;
-  if (conv == 'd' && (v & top)) {
-    negative = true;
-    u = (0u - v) & mask;
-  }
-  const unsigned base = hex ? 16 : octal ? 8 : 10;
-  const char* set = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-  do {
-    digits[n++] = set[u % base];
-    u /= base;
-  } while (u != 0 && n < 39);
-  int len = n + (negative ? 1 : 0);
-  if (!zero)
-    for (; len < w; ++len) out += ' ';
-  if (negative) out += '-';
-  if (zero)
-    for (; len < w; ++len) out += '0';
-  while (n > 0) out += digits[--n];
+  if (hex || octal) v = put_prefix(out, v, bits, hex, plus, blank, dollar, at);
+  put_digits(out, v, bits, conv, w, zero);
   return i;
 }
 
@@ -137,52 +153,17 @@ size_t format_one(const char* f, uint32_t value, Out& out) {
   uint32_t v = value & mask;
   const bool hex = conv == 'X' || conv == 'x';
   const bool octal = conv == 'o';
-  std::string prefix;
   if (hex || octal) {
-    if (plus || blank) {
-      if (v & top) {
-        v = (0u - v) & mask;
-        prefix += '-';
-      } else if (plus) {
-        prefix += '+';
-      }
-    }
-    if (dollar) prefix += hex ? '$' : '@';
-    if (at && hex) {
-      bool letter = bits == 8 ? v >= 0xA0 : bits == 16 ? v >= 0xA000 : (v >> 16) >= 0xA000;
-      if (letter) prefix += '0';
-    }
+    v = put_prefix(out, v, bits, hex, plus, blank, dollar, at);
   } else {
     if (plus) ordinary += '+';
     if (blank) ordinary += ' ';
   }
-  out += prefix.c_str();
   // The usual case (no flags, or zero padding, and a plain width) is
   // formatted here directly; anything else goes through snprintf.
   if ((ordinary.empty() || ordinary == "0") && width.find('.') == std::string::npos &&
       (hex || octal || conv == 'u' || conv == 'd')) {
-    char digits[40];
-    int n = 0;
-    bool negative = false;
-    uint32_t u = v;
-    if (!(hex || octal || conv == 'u') && (v & top)) {
-      negative = true;
-      u = (0u - v) & mask;
-    }
-    const unsigned base = hex ? 16 : octal ? 8 : 10;
-    const char* set = conv == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-    do {
-      digits[n++] = set[u % base];
-      u /= base;
-    } while (u != 0 && n < 39);
-    int w = width.empty() ? 0 : std::atoi(width.c_str());
-    int len = n + (negative ? 1 : 0);
-    if (ordinary.empty())
-      for (; len < w; ++len) out += ' ';
-    if (negative) out += '-';
-    if (ordinary == "0")
-      for (; len < w; ++len) out += '0';
-    while (n > 0) out += digits[--n];
+    put_digits(out, v, bits, conv, width.empty() ? 0 : std::atoi(width.c_str()), ordinary == "0");
     return i;
   }
   char buf[64];
