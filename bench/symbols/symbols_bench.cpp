@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/symbols/memory_use.h"
 #include "language/ems_symbol_storage.h"
 #include "language/expanded_memory.h"
 #include "platform/ems_manager.h"
@@ -83,20 +84,6 @@ const Workload& workload(int count) {
     w.lookup_values.push_back(w.values[static_cast<size_t>(i)]);
   }
   return w;
-}
-
-size_t heap_in_use() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
-
-size_t resident_bytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 // One load of the workload's symbols in file order into the table.

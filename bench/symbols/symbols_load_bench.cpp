@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/symbols/memory_use.h"
 #include "platform/terminal.h"
 #include "shell/hooks.h"
 #include "shell/main_loop.h"
@@ -80,20 +81,6 @@ std::string run_line(const std::string& line) {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-size_t heap_in_use() {
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
-
-size_t resident_bytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 void BM_LoadSymbolFile(benchmark::State& state) {
