@@ -1,10 +1,16 @@
-// boardbench IMAGE: runs a flat 68000 image on the whole simulated board,
-// set up through the board's ports the way the debugger sets it up, with
-// every analysis unit busy, and reports the speed.
+// boardbench IMAGE [CASE]: runs a flat 68000 image on the whole simulated
+// board, set up through the board's ports the way the debugger sets it up,
+// with every analysis unit busy, and reports the speed.
 //
 // The board: a target of 16 MB RAM, the first 512 KB mapped to emulation
 // memory (RW), four event channels holding break events that never fire,
 // trace recording (autostart) and a coverage unit on the program's page.
+// CASE says where the break events are: "far" (the default) on words of a
+// page the program never touches; "code-page" one of them on an unused word
+// (a vector) of the code's own 4 KB page, so that the code's cycles go
+// through the channel lookup; "code-data" one of them a data-compare event
+// over the whole code that never matches, so that every fetch takes the
+// channels' full path.
 // The image is written at address 0 through the monitor, SSP and PC are taken
 // from its reset vectors, and the program runs until it executes STOP.
 //
@@ -84,8 +90,9 @@ int fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: boardbench IMAGE\n");
+  const std::string where = argc == 3 ? argv[2] : "far";
+  if ((argc != 2 && argc != 3) || (where != "far" && where != "code-page" && where != "code-data")) {
+    std::fprintf(stderr, "usage: boardbench IMAGE [far|code-page|code-data]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -121,6 +128,12 @@ int main(int argc, char** argv) {
   for (unsigned n = 0; n < 4; ++n) {
     ahost::Event quiet;  // a break on a word nobody touches
     quiet.start = quiet.end = 0xFF0000u + 0x100u * n;
+    if (n == 0 && where == "code-page") quiet.start = quiet.end = 0x3FEu;  // vector 255's low word
+    if (n == 0 && where == "code-data") {
+      quiet.start = 0x400u;  // the code and its constants
+      quiet.end = static_cast<uint32_t>(image.size() - 1);
+      quiet.data_low = quiet.data_high = 0xA5C3u;
+    }
     ahost::program_channel(n, quiet, ahost::USE_BREAK);
   }
   ahost::coverage_program_unit(0, ahost::FC_SP, 0x00, ahost::ST_ANY);

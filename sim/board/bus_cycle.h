@@ -8,9 +8,10 @@
 // (instruction stream, data read, data write) used last, where no event
 // channel can hit: the kept route gives the host address of the memory
 // behind it, and the analysis units store the frame and the coverage bits,
-// all inlined into the CPU's instruction handlers. A cycle on another page,
-// or on one where a channel may hit, goes out of line to the page's
-// precomputed route (SimBoard::route) and the channel lookup. Everything
+// all inlined into the CPU's instruction handlers. On the kept page where a
+// channel may hit, the channel lookup is inline as well; a cycle a channel
+// may accept, or one on another page, goes out of line to the channels' full
+// path or the page's precomputed route (SimBoard::route). Everything
 // else (RO writes, NO pages, missing memory, BERR, auto-wait, the reset
 // vector fetch) takes the full routing, kept out of line too.
 #pragma once
@@ -160,8 +161,11 @@ struct BoardBus {
   // One bus cycle.  The common one, a user cycle on the quiet page of its
   // kind, is a load from the kept route and the analysis units' frame and
   // coverage stores; on the kept page where a channel may hit, the channel
-  // lookup comes first (and the page may become quiet after it); any other
-  // plain cycle takes read_kept out of line.
+  // lookup comes first and, when no channel's tables accept the cycle, the
+  // same two stores follow. Anything else (a channel that may accept it, the
+  // full path, a page to learn as quiet, another page) takes read_kept out of
+  // line, one copy for each kind of access so that its constants fold there
+  // too; the one call site keeps the handlers' register use down.
   BOARD_CYCLE_INLINE static uint16_t read(m68k::CpuState& cpu, uint32_t address, unsigned fc,
                                           unsigned access) {
     if (access & m68k::ACC_RMW) return read_rmw(cpu, address, fc, access);
@@ -172,16 +176,18 @@ struct BoardBus {
       analysis_quiet_cycle(k.coverage, address, data, fc, CYCLE_READ, access & 3);
       return data;
     }
-    if ((fc << 12 | address >> 12) == k.key) {
+    if ((fc << 12 | address >> 12) == k.key && analysis_cycle_straight(*k.masks, address, 1, access & 3)) {
       const uint16_t data = bus_word(word_at(k, address, access & 3).v);
-      if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
-                                [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
-        cpu.request_stop();
-      if (analysis_page_quiet(*k.masks, address, 1)) [[unlikely]]
-        learn_quiet(fetch ? kept_fetch : kept_read, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
+      analysis_quiet_cycle(k.masks->coverage[1], address, data, fc, CYCLE_READ, access & 3);
       return data;
     }
-    return read_kept(cpu, address, fc, access);
+    switch (access) {
+      case m68k::ACC_FETCH | m68k::ACC_WORD:
+        return read_kept<m68k::ACC_FETCH | m68k::ACC_WORD>(cpu, address, fc);
+      case m68k::ACC_WORD: return read_kept<m68k::ACC_WORD>(cpu, address, fc);
+      case m68k::ACC_UDS: return read_kept<m68k::ACC_UDS>(cpu, address, fc);
+      default: assert(access == m68k::ACC_LDS); return read_kept<m68k::ACC_LDS>(cpu, address, fc);
+    }
   }
 
   BOARD_CYCLE_INLINE static void write(m68k::CpuState& cpu, uint32_t address, unsigned fc, unsigned access,
@@ -192,23 +198,24 @@ struct BoardBus {
       analysis_quiet_cycle(kept_write.coverage, address, data, fc, CYCLE_WRITE, access & 3);
       return;
     }
-    if ((fc << 12 | address >> 12) == kept_write.key) {
+    if ((fc << 12 | address >> 12) == kept_write.key &&
+        analysis_cycle_straight(*kept_write.masks, address, 0, access & 3)) {
       store_lanes(word_at(kept_write, address, access & 3), access & 3, data);
-      if (analysis_bus_cycle_on(*kept_write.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
-                                [&cpu] { return time_base + cpu.clocks; })) [[unlikely]]
-        cpu.request_stop();
-      if (analysis_page_quiet(*kept_write.masks, address, 0)) [[unlikely]]
-        learn_quiet(kept_write, address, fc, QUIET_WRITE, 0);
+      analysis_quiet_cycle(kept_write.masks->coverage[0], address, data, fc, CYCLE_WRITE, access & 3);
       return;
     }
-    write_kept(cpu, address, fc, access, data);
+    switch (access) {
+      case m68k::ACC_WORD: return write_kept<m68k::ACC_WORD>(cpu, address, fc, data);
+      case m68k::ACC_UDS: return write_kept<m68k::ACC_UDS>(cpu, address, fc, data);
+      default: assert(access == m68k::ACC_LDS); return write_kept<m68k::ACC_LDS>(cpu, address, fc, data);
+    }
   }
 
   // A plain cycle off the quiet page of its kind: through the kept route
   // (learnt first when the page is another one), with the analysis units
   // looking at its address and data; then the page may become quiet.
-  [[gnu::noinline]] static uint16_t read_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                              unsigned access) {
+  template <unsigned access>
+  [[gnu::noinline]] static uint16_t read_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc) {
     const bool fetch = (access & m68k::ACC_FETCH) != 0;
     KeptRoute& k = fetch ? kept_fetch : kept_read;
     if (!keep(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1))
@@ -217,19 +224,21 @@ struct BoardBus {
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_READ, access & 3, fetch ? 1 : 0,
                               [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
-    learn_quiet(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
+    if (analysis_page_quiet(*k.masks, address, 1))
+      learn_quiet(k, address, fc, fetch ? QUIET_FETCH : QUIET_READ, 1);
     return data;
   }
 
+  template <unsigned access>
   [[gnu::noinline]] static void write_kept(m68k::CpuState& cpu, uint32_t address, unsigned fc,
-                                           unsigned access, uint16_t data) {
+                                           uint16_t data) {
     KeptRoute& k = kept_write;
     if (!keep(k, address, fc, QUIET_WRITE, 0)) return write_routed(cpu, address, fc, access, data);
     store_lanes(word_at(k, address, access & 3), access & 3, data);
     if (analysis_bus_cycle_on(*k.masks, address, data, fc, CYCLE_WRITE, access & 3, 0,
                               [&cpu] { return time_base + cpu.clocks; }))
       cpu.request_stop();
-    learn_quiet(k, address, fc, QUIET_WRITE, 0);
+    if (analysis_page_quiet(*k.masks, address, 0)) learn_quiet(k, address, fc, QUIET_WRITE, 0);
   }
 
   // The two halves of TAS's read-modify-write cycle, through the table.

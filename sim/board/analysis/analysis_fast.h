@@ -162,6 +162,20 @@ BOARD_CYCLE_INLINE void analysis_quiet_cycle(uint8_t coverage, uint32_t address,
   tr.fast_ev.n = n + 1;
 }
 
+// True when a cycle of direction `read` and byte lanes `lanes` at `address`
+// (of the function code and 64 KB page `pm` belongs to) takes the straight
+// line of analysis_bus_cycle_on and leaves its 4 KB page as it is: no
+// channel's tables accept it, the full path is off, and the page is not one
+// to become quiet (which analysis_bus_cycle_on's caller learns out of line).
+// Nothing is changed, so a caller may take the cycle elsewhere when false.
+BOARD_CYCLE_INLINE bool analysis_cycle_straight(const PageMasks& pm, uint32_t address, unsigned read,
+                                                unsigned lanes) {
+  const AnalysisUnits& a = g_analysis;
+  const unsigned quiet = (pm.quiet[read] >> ((address >> 12) & 15u)) & 1u;
+  return ((a.ch.address_map[address & 0xFFFFu] & pm.candidates[read][lanes]) | quiet |
+          static_cast<unsigned>(a.slow_path)) == 0;
+}
+
 template <class Now>
 BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle(uint32_t address, uint16_t data, unsigned fc, unsigned kind,
                                               unsigned lanes, unsigned opfetch, Now now) {
