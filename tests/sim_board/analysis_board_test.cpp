@@ -34,6 +34,15 @@ class AnalysisOnBoard : public ::testing::Test {
     prepare_run();
     ASSERT_TRUE(host.start_run());
   }
+  // Runs until the program stops on a break of channel 1, then asks the
+  // event trace where the channel hit.
+  void run_to_break_on_channel_1(uint32_t& address, int& channel) {
+    go();
+    host.run_for(200);
+    ASSERT_FALSE(host.is_running());
+    EXPECT_EQ(board_in(0x114) & 0x0F, 0x02);
+    ASSERT_TRUE(event_search(board_in(0x114) & 0x0F, &address, &channel));
+  }
 
   board_test::Host host;
 };
@@ -44,15 +53,12 @@ TEST_F(AnalysisOnBoard, BreakTraceAndEventSearch) {
   nop.start = nop.end = 0x40C;
   nop.fc = FC_SP;
   program_channel(1, nop, USE_BREAK);
-  go();
-  host.run_for(200);
-  ASSERT_FALSE(host.is_running());
-  EXPECT_EQ(board_in(0x114) & 0x0F, 0x02);
   // The NOP word is first fetched as prefetch behind the taken BNE; the
   // event trace leads the host's search to that fetch.
   uint32_t address = 0;
   int channel = -1;
-  ASSERT_TRUE(event_search(board_in(0x114) & 0x0F, &address, &channel));
+  run_to_break_on_channel_1(address, channel);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(address, 0x40Cu);
   EXPECT_EQ(channel, 1);
   // In the trace memory that fetch is a program read of the NOP opcode.
@@ -156,13 +162,10 @@ TEST_F(AnalysisOnBoard, ChannelArmedByAHitBreaksOnThePageItsProgramRunsIn) {
   third_nop.fc = FC_SP;
   third_nop.predecessor = 0;
   program_channel(1, third_nop, USE_BREAK);
-  go();
-  host.run_for(200);
-  ASSERT_FALSE(host.is_running());
-  EXPECT_EQ(board_in(0x114) & 0x0F, 0x02);
   uint32_t address = 0;
   int channel = -1;
-  ASSERT_TRUE(event_search(board_in(0x114) & 0x0F, &address, &channel));
+  run_to_break_on_channel_1(address, channel);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(address, 0x414u);
   EXPECT_EQ(channel, 1);
   EXPECT_EQ(host.read_word(5, 0x2000), 3);

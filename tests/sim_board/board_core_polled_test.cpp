@@ -76,15 +76,18 @@ bool start(Host& h, const Scenario& s) {
   return true;
 }
 
-// The request of a byte write, sent as the host sends it.
-bool send_request(Host& h, const Scenario& s) {
+// The request of a byte write: space, address, count and verify word.
+std::vector<uint8_t> write_request(const Scenario& s) {
   std::vector<uint8_t> req{s.space};
   Host::put32(req, s.address);
   Host::put32(req, s.count);
   req.push_back(uint8_t(s.verify));
   req.push_back(uint8_t(s.verify >> 8));
-  return h.send_command(0x21) && h.send(req);
+  return req;
 }
+
+// The request of a byte write, sent as the host sends it.
+bool send_request(Host& h, const Scenario& s) { return h.send_command(0x21) && h.send(write_request(s)); }
 
 bool finish(Host& h, Outcome& o) {
   uint8_t reply = 0;
@@ -112,13 +115,8 @@ void send_polled(Host& h, const std::vector<uint8_t>& data) {
 
 // The request of a byte write through board_out_polled.
 bool send_request_polled(Host& h, const Scenario& s) {
-  std::vector<uint8_t> req{s.space};
-  Host::put32(req, s.address);
-  Host::put32(req, s.count);
-  req.push_back(uint8_t(s.verify));
-  req.push_back(uint8_t(s.verify >> 8));
   if (!h.send_command(0x21)) return false;
-  send_polled(h, req);
+  send_polled(h, write_request(s));
   return true;
 }
 
