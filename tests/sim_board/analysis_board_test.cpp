@@ -2,6 +2,8 @@
 // fed by the real CPU running a program, read back through board_in.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/sim_board/analysis_host.h"
 #include "tests/sim_board/board_core_host.h"
 
@@ -108,6 +110,70 @@ TEST_F(AnalysisOnBoard, FreeRunningLoopFillsTraceCoverageAndTimers) {
   EXPECT_GE(total, 1000.0);
   EXPECT_LT(total, 1100.0);
   EXPECT_EQ(perf_elapsed(1), 0.0);
+}
+
+// What the units hold after a run: both traces and the coverage of the
+// program's words and of the words it writes.
+struct UnitsAfterRun {
+  std::vector<TraceRecord> trace;
+  std::vector<EvFrame> event_trace;
+  std::vector<bool> covered;
+};
+
+// A channel whose address range takes in the whole program but whose data
+// compare no cycle meets sends every fetch past the address map to the
+// channels, which turn it down; the data cycles take the inline path. The
+// units must come out exactly as with the same event far from the program.
+TEST_F(AnalysisOnBoard, EventTurnedDownByItsDataLeavesTheUnitsAsOneFarAway) {
+  auto run_with = [&](const Event& ev, UnitsAfterRun& out) {
+    ASSERT_TRUE(board_test::power_up(host));
+    init_units();
+    g_shadow.emuctl = host.emuctl;
+    coverage_init();
+    // MOVEQ #0,D0; LEA $1000,A0; loop: ADDQ.L #1,D0; MOVE.W D0,(A0)+;
+    // CMPI.L #20,D0; BNE.S loop; NOP; BRA.S *
+    ASSERT_EQ(host.write_words(
+                  6, 0x400,
+                  {0x7000, 0x41F8, 0x1000, 0x5280, 0x30C0, 0x0C80, 0x0000, 0x0014, 0x66F4, 0x4E71, 0x60FE}),
+              0);
+    ASSERT_TRUE(host.write_register(31, 0x2700));
+    ASSERT_TRUE(host.write_register(18, 0x8000));
+    ASSERT_TRUE(host.write_register(19, 0x400));
+    coverage_program_unit(0, FC_ANY, 0x00, ST_ANY);
+    program_channel(1, ev, USE_BREAK);
+    go();
+    host.run_for(300);
+    ASSERT_TRUE(host.is_running());  // parked in BRA.S *
+    host.stop_pulse();
+    ASSERT_TRUE(host.wait_stopped());
+    const TraceState st = trace_open();
+    for (unsigned n = 1; n <= st.count; ++n) out.trace.push_back(trace_read(st, n));
+    trace_close(st);
+    for (uint16_t i = 0; i < 2048; ++i) out.event_trace.push_back(evtrace_frame(i));
+    for (uint16_t a = 0x400; a <= 0x418; a += 2) out.covered.push_back(coverage_flag(0, a));
+    for (uint16_t a = 0x1000; a <= 0x102A; a += 2) out.covered.push_back(coverage_flag(0, a));
+  };
+  Event over_code;
+  over_code.start = 0x400;
+  over_code.end = 0x417;
+  over_code.data_low = over_code.data_high = 0xA5C3;  // no word of the program
+  Event far_away = over_code;
+  far_away.start = far_away.end = 0xFF0000;
+  UnitsAfterRun turned_down, far;
+  run_with(over_code, turned_down);
+  if (HasFatalFailure()) return;
+  run_with(far_away, far);
+  if (HasFatalFailure()) return;
+  ASSERT_GT(far.trace.size(), 100u);
+  EXPECT_TRUE(turned_down.trace == far.trace);
+  EXPECT_TRUE(turned_down.event_trace == far.event_trace);
+  EXPECT_EQ(turned_down.covered, far.covered);
+  // Every word of the program was fetched, nothing beyond the BRA's
+  // prefetch; the loop wrote its 20 words, and none past them.
+  EXPECT_TRUE(far.covered[0] && far.covered[11]);
+  EXPECT_FALSE(far.covered[12]);
+  EXPECT_TRUE(far.covered[13] && far.covered[13 + 19]);
+  EXPECT_FALSE(far.covered[13 + 20]);
 }
 
 TEST_F(AnalysisOnBoard, HistoryBreakStopsTheProgramWithTheHistoryBit) {

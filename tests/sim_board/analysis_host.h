@@ -69,6 +69,7 @@ struct TraceRecord {
   uint32_t address;
   uint16_t data;
   uint8_t flags;
+  bool operator==(const TraceRecord&) const = default;
 };
 struct TraceState {
   uint16_t pointer;
@@ -85,6 +86,7 @@ struct EvFrame {
   uint32_t address;
   uint16_t data;
   uint8_t status, flags;
+  bool operator==(const EvFrame&) const = default;
 };
 uint16_t evtrace_pointer(bool* wrapped);
 EvFrame evtrace_frame(uint16_t index);

@@ -1,5 +1,7 @@
 // The full path of one user-program bus cycle: taken when a channel's tables
-// accept the cycle, while the traces are held, or on an external input edge.
+// may accept the cycle, while the traces are held, or on an external input
+// edge. A cycle the channels then turn down while nothing else needs the
+// full path gets the inline path's straight line instead.
 #include "sim/board/analysis/analysis.h"
 
 namespace {
@@ -22,6 +24,17 @@ uint8_t analysis_cycle_slow(const BoardCycle& cycle, uint64_t now) {
   AnalysisUnits& a = g_analysis;
   EventChannels& ch = a.ch;
   TraceMemory& tr = a.tr;
+  if (!a.slow_path) {
+    // The address map let the cycle through but no channel accepts it (its
+    // data, say, is not the one compared): with the full path off, all the
+    // full path would do is what the straight line does.
+    const CycleView v = view_cycle(ch, cycle);
+    if (v.matched == 0) {
+      straight_stores(a, v.address, cycle.data, frame_status[v.kind * 4 + v.lanes] | v.fc,
+                      coverage_units(a.cov, v));
+      return 0;
+    }
+  }
   trace_fast_sync(tr);
   if (a.masks_stale) analysis_rebuild_masks(a);
   const CycleView v = view_cycle(ch, cycle);

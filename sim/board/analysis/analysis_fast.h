@@ -71,10 +71,36 @@ inline PackedFrame frame_bits(uint32_t address, uint16_t data, unsigned status) 
   return PackedFrame{address} | (PackedFrame{data} << 32) | (PackedFrame{status} << 48);
 }
 
+// The coverage units a cycle feeds.
+inline uint8_t coverage_units(const CoverageUnit& cov, const CycleView& v) {
+  return static_cast<uint8_t>(cov.unit_map[v.fc * 256u + (v.address >> 16)] & cov.status_table[v.qualifier] &
+                              cov.active);
+}
+
 inline void coverage_cycle(CoverageUnit& cov, const CycleView& v) {
-  const uint8_t units = static_cast<uint8_t>(cov.unit_map[v.fc * 256u + (v.address >> 16)] &
-                                             cov.status_table[v.qualifier] & cov.active);
+  const uint8_t units = coverage_units(cov, v);
   if (units != 0) cov.memory[(v.address & 0xFFFFu) >> 1] |= units;
+}
+
+// The two stores of the straight line (a cycle no channel accepts, the full
+// path off): the frame into the ring of cycles at the stretch position (see
+// TraceMemory::fast_ev; the traces get their copies when something looks at
+// them), and the coverage units' bits into the coverage word of the address,
+// found by its byte offset (address bits 1-15 scaled by the word size) with
+// no shift. Off the full path the event trace's delayed flags are the idle
+// ones (ev_pending == ev_idle, see analysis_refresh_fast) and no channel
+// hits: trace_fast_sync gives the stretch's frames their flags as it copies
+// them.
+BOARD_CYCLE_INLINE void straight_stores(AnalysisUnits& a, uint32_t address, uint16_t data, unsigned status,
+                                        uint8_t coverage) {
+  TraceMemory& tr = a.tr;
+  const PackedFrame frame = frame_bits(address, data, status);
+  const uint64_t n = tr.fast_ev.n;
+  tr.cycles[n & TRACE_MASK] = frame;
+  uint16_t* cov =
+      reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(a.cov.memory.data()) + (address & 0xFFFEu));
+  *cov = static_cast<uint16_t>(*cov | coverage);
+  tr.fast_ev.n = n + 1;
 }
 
 }  // namespace analysis_detail
@@ -119,17 +145,7 @@ BOARD_CYCLE_INLINE uint8_t analysis_bus_cycle_on(const PageMasks& pm, uint32_t a
                            static_cast<uint8_t>(opfetch)};
     return analysis_cycle_slow(cycle, now());
   }
-
-  TraceMemory& tr = a.tr;
-  // Off the slow path the delayed flags of the event trace are the idle ones
-  // (ev_pending == ev_idle, see analysis_refresh_fast) and no channel hits:
-  // trace_fast_sync gives the stretch's frames their flags as it copies them
-  // into the traces.
-  const PackedFrame frame = frame_bits(address, data, frame_status[kind * 4 + lanes] | fc);
-  const uint64_t n = tr.fast_ev.n;
-  tr.cycles[n & TRACE_MASK] = frame;
-  a.cov.memory[(address & 0xFFFFu) >> 1] |= pm.coverage[read];
-  tr.fast_ev.n = n + 1;
+  straight_stores(a, address, data, frame_status[kind * 4 + lanes] | fc, pm.coverage[read]);
   return 0;
 }
 
@@ -149,17 +165,7 @@ inline bool analysis_page_quiet(const PageMasks& pm, uint32_t address, unsigned 
 BOARD_CYCLE_INLINE void analysis_quiet_cycle(uint8_t coverage, uint32_t address, uint16_t data, unsigned fc,
                                              unsigned kind, unsigned lanes) {
   using namespace analysis_detail;
-  AnalysisUnits& a = g_analysis;
-  TraceMemory& tr = a.tr;
-  const PackedFrame frame = frame_bits(address, data, frame_status[kind * 4 + lanes] | fc);
-  const uint64_t n = tr.fast_ev.n;
-  tr.cycles[n & TRACE_MASK] = frame;
-  // The coverage word of the address, found by its byte offset (address
-  // bits 1-15 scaled by the word size) with no shift.
-  uint16_t* cov =
-      reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(a.cov.memory.data()) + (address & 0xFFFEu));
-  *cov = static_cast<uint16_t>(*cov | coverage);
-  tr.fast_ev.n = n + 1;
+  straight_stores(g_analysis, address, data, frame_status[kind * 4 + lanes] | fc, coverage);
 }
 
 // True when a cycle of direction `read` and byte lanes `lanes` at `address`
