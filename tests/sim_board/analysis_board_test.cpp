@@ -14,22 +14,27 @@ using namespace ahost;
 class AnalysisOnBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(board_test::power_up(host));
     g_board_ports = true;
+    power_up_units();
+  }
+  void TearDown() override { g_board_ports = false; }
+
+  // A fresh board, with the units as the debugger starts them.
+  void power_up_units() {
+    ASSERT_TRUE(board_test::power_up(host));
     init_units();
     g_shadow.emuctl = host.emuctl;
     coverage_init();
   }
-  void TearDown() override { g_board_ports = false; }
-
-  // MOVEQ #0,D0; loop: ADDQ.L #1,D0; CMPI.L #3,D0; BNE.S loop; NOP; BRA.S *
-  void load_program() {
-    ASSERT_EQ(host.write_words(6, 0x400, {0x7000, 0x5280, 0x0C80, 0x0000, 0x0003, 0x66F6, 0x4E71, 0x60FE}),
-              0);
+  // A program at 0x400, to start there in supervisor mode.
+  void load_at_400(const std::vector<uint16_t>& words) {
+    ASSERT_EQ(host.write_words(6, 0x400, words), 0);
     ASSERT_TRUE(host.write_register(31, 0x2700));
     ASSERT_TRUE(host.write_register(18, 0x8000));
     ASSERT_TRUE(host.write_register(19, 0x400));
   }
+  // MOVEQ #0,D0; loop: ADDQ.L #1,D0; CMPI.L #3,D0; BNE.S loop; NOP; BRA.S *
+  void load_program() { load_at_400({0x7000, 0x5280, 0x0C80, 0x0000, 0x0003, 0x66F6, 0x4E71, 0x60FE}); }
   void go() {
     trace_clear();
     perf_restart();
@@ -126,19 +131,11 @@ struct UnitsAfterRun {
 // units must come out exactly as with the same event far from the program.
 TEST_F(AnalysisOnBoard, EventTurnedDownByItsDataLeavesTheUnitsAsOneFarAway) {
   auto run_with = [&](const Event& ev, UnitsAfterRun& out) {
-    ASSERT_TRUE(board_test::power_up(host));
-    init_units();
-    g_shadow.emuctl = host.emuctl;
-    coverage_init();
+    power_up_units();
     // MOVEQ #0,D0; LEA $1000,A0; loop: ADDQ.L #1,D0; MOVE.W D0,(A0)+;
     // CMPI.L #20,D0; BNE.S loop; NOP; BRA.S *
-    ASSERT_EQ(host.write_words(
-                  6, 0x400,
-                  {0x7000, 0x41F8, 0x1000, 0x5280, 0x30C0, 0x0C80, 0x0000, 0x0014, 0x66F4, 0x4E71, 0x60FE}),
-              0);
-    ASSERT_TRUE(host.write_register(31, 0x2700));
-    ASSERT_TRUE(host.write_register(18, 0x8000));
-    ASSERT_TRUE(host.write_register(19, 0x400));
+    load_at_400({0x7000, 0x41F8, 0x1000, 0x5280, 0x30C0, 0x0C80, 0x0000, 0x0014, 0x66F4, 0x4E71, 0x60FE});
+    if (HasFatalFailure()) return;
     coverage_program_unit(0, FC_ANY, 0x00, ST_ANY);
     program_channel(1, ev, USE_BREAK);
     go();
