@@ -24,20 +24,19 @@ uint8_t analysis_cycle_slow(const BoardCycle& cycle, uint64_t now) {
   AnalysisUnits& a = g_analysis;
   EventChannels& ch = a.ch;
   TraceMemory& tr = a.tr;
-  if (!a.slow_path) {
+  // (The view reads only the channels' tables and hit latches, which neither
+  // the trace sync nor the mask rebuild below changes.)
+  const CycleView v = view_cycle(ch, cycle);
+  if (!a.slow_path && v.matched == 0) {
     // The address map let the cycle through but no channel accepts it (its
     // data, say, is not the one compared): with the full path off, all the
     // full path would do is what the straight line does.
-    const CycleView v = view_cycle(ch, cycle);
-    if (v.matched == 0) {
-      straight_stores(a, v.address, cycle.data, frame_status[v.kind * 4 + v.lanes] | v.fc,
-                      coverage_units(a.cov, v));
-      return 0;
-    }
+    straight_stores(a, v.address, cycle.data, frame_status[v.kind * 4 + v.lanes] | v.fc,
+                    coverage_units(a.cov, v));
+    return 0;
   }
   trace_fast_sync(tr);
   if (a.masks_stale) analysis_rebuild_masks(a);
-  const CycleView v = view_cycle(ch, cycle);
   uint8_t fired = static_cast<uint8_t>(v.matched & ~ch.pass_enable);
   if (v.matched & ch.pass_enable) fired |= channels_pass(ch, v.matched & ch.pass_enable);
   uint8_t result = 0;
